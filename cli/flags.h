@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The program's option set. Parsing does no I/O: it returns what must go to
+// standard error when the process has to end with status 2.
+class FlagSet {
+ public:
+  // name is argument 0; the help listing starts "Usage of NAME:".
+  explicit FlagSet(std::string name);
+
+  // Registers a boolean option; *target holds its default until parsed.
+  void Bool(std::string name, bool* target, std::string usage);
+
+  // Parses the arguments after the program name. Returns an empty string when
+  // the run goes on; otherwise the complete text for standard error (an option
+  // error's message, a line feed and the help listing, or the help listing
+  // alone for -h and -help), and the process ends with status 2.
+  std::string Parse(std::span<const std::string> arguments);
+
+  // "Usage of NAME:\n" and one entry for each option.
+  std::string HelpListing() const;
+
+ private:
+  struct BoolFlag {
+    std::string name;
+    bool* target;
+    std::string usage;
+  };
+  std::string name_;
+  std::vector<BoolFlag> flags_;
+};
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "base/error.h"
+
+namespace png {
+
+// Where the encoded stream goes. Write returns an empty Error on success, or
+// the failure's complete text, which the encoder returns unchanged.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual base::Error Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// An 8-bit, alpha-premultiplied RGBA image, top row first; the encoder only
+// reads it.
+struct ImageView {
+  const std::uint8_t* pixels = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::size_t stride = 0;  // bytes from one row to the next
+};
+
+// Writes the image as PNG: signature, IHDR, IDAT chunks of 32768 data bytes
+// (the last one shorter, never empty), IEND. Colour type 2 when every alpha is
+// 255, else 6 with the colours un-premultiplied. Each row gets the cheapest of
+// the Up, Paeth, None, Sub and Average filters; zlib level 6.
+// Fails before writing anything with "png: invalid format: invalid image
+// size: WxH" when a side is not in 1 .. 2^32 - 1. The first failed write stops
+// all output and its error is returned unchanged.
+[[nodiscard]] base::Error Encode(const ImageView& image, Sink& sink);
+
+}  // namespace png

@@ -1,0 +1,293 @@
+#include "winapi/winapi_fake.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace winapi {
+namespace fake {
+namespace {
+
+State state;
+
+// Handle values are unique across kinds, so a mixed-up handle shows in a test.
+std::uintptr_t nextHandle = 0x1000;
+
+struct DibSection {
+  int width = 0;
+  int height = 0;  // rows, top-down
+  std::vector<std::uint8_t> pixels;
+};
+std::map<std::uintptr_t, DibSection> dibs;
+std::map<std::uintptr_t, std::uintptr_t> selected;  // memory DC -> selected bitmap
+std::map<std::uintptr_t, std::u16string> openFiles;
+
+constexpr std::uintptr_t kStdOut = 0x11;
+constexpr std::uintptr_t kStdErr = 0x12;
+constexpr std::uintptr_t kStockBitmap = 0x99;
+
+std::uintptr_t NewHandle() { return nextHandle += 0x10; }
+
+// Logs the call; when it is scripted to fail, returns the failure and sets
+// lastError.
+const Failure* Enter(const char* name) {
+  state.log.emplace_back(name);
+  auto found = state.failures.find(name);
+  return found == state.failures.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+State& Fake() { return state; }
+
+void Reset() {
+  state = State();
+  dibs.clear();
+  selected.clear();
+  openFiles.clear();
+}
+
+}  // namespace fake
+
+using fake::state;
+
+CallResult<ScreenDc> GetDC() {
+  if (auto* failure = fake::Enter("GetDC")) return {ScreenDc{failure->value}, failure->lastError};
+  ++state.liveObjects;
+  return {ScreenDc{fake::NewHandle()}, 0};
+}
+
+int ReleaseDC(ScreenDc) {
+  fake::Enter("ReleaseDC");
+  --state.liveObjects;
+  return 1;
+}
+
+int GetDeviceCaps(ScreenDc, int index) {
+  fake::Enter("GetDeviceCaps");
+  if (index == kHorzRes) return state.screenWidth;
+  if (index == kVertRes) return state.screenHeight;
+  return 0;
+}
+
+CallResult<MemoryDc> CreateCompatibleDC(ScreenDc) {
+  if (auto* failure = fake::Enter("CreateCompatibleDC")) {
+    return {MemoryDc{failure->value}, failure->lastError};
+  }
+  ++state.liveObjects;
+  const std::uintptr_t dc = fake::NewHandle();
+  fake::selected[dc] = fake::kStockBitmap;
+  return {MemoryDc{dc}, 0};
+}
+
+int DeleteDC(MemoryDc dc) {
+  fake::Enter("DeleteDC");
+  fake::selected.erase(static_cast<std::uintptr_t>(dc));
+  --state.liveObjects;
+  return 1;
+}
+
+CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header,
+                                    std::uint32_t usage, const void** bits) {
+  state.dibHeader = header;
+  if (auto* failure = fake::Enter("CreateDIBSection")) {
+    *bits = nullptr;
+    return {Bitmap{failure->value}, failure->lastError};
+  }
+  if (usage != kDibRgbColors || header.biSize != 40 || header.biBitCount != 32 ||
+      header.biWidth <= 0 || header.biHeight == 0) {
+    *bits = nullptr;
+    return {Bitmap{0}, 87};  // ERROR_INVALID_PARAMETER, as the system says
+  }
+  ++state.liveObjects;
+  const std::uintptr_t bitmap = fake::NewHandle();
+  auto& dib = fake::dibs[bitmap];
+  dib.width = header.biWidth;
+  dib.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  dib.pixels.assign(static_cast<std::size_t>(dib.width) * dib.height * 4, 0xEE);
+  *bits = state.dibWithoutBits ? nullptr : dib.pixels.data();
+  return {Bitmap{bitmap}, 0};
+}
+
+CallResult<GdiObject> SelectObject(MemoryDc dc, Bitmap bitmap) {
+  if (auto* failure = fake::Enter("SelectObject")) {
+    return {GdiObject{failure->value}, failure->lastError};
+  }
+  auto& current = fake::selected[static_cast<std::uintptr_t>(dc)];
+  const std::uintptr_t displaced = std::exchange(current, static_cast<std::uintptr_t>(bitmap));
+  return {GdiObject{displaced}, 0};
+}
+
+GdiObject SelectObject(MemoryDc dc, GdiObject displaced) {
+  fake::Enter("SelectObject(displaced)");
+  auto& current = fake::selected[static_cast<std::uintptr_t>(dc)];
+  return GdiObject{std::exchange(current, static_cast<std::uintptr_t>(displaced))};
+}
+
+int DeleteObject(Bitmap bitmap) {
+  fake::Enter("DeleteObject");
+  const auto key = static_cast<std::uintptr_t>(bitmap);
+  for (const auto& [dc, object] : fake::selected) {
+    // The system refuses to delete a bitmap that is still selected.
+    if (object == key) return 0;
+  }
+  fake::dibs.erase(key);
+  --state.liveObjects;
+  return 1;
+}
+
+int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc, int sourceX,
+           int sourceY, std::uint32_t rop) {
+  state.blit = fake::BlitCall{x, y, width, height, sourceX, sourceY, rop};
+  if (auto* failure = fake::Enter("BitBlt")) return static_cast<int>(failure->value);
+  auto dib = fake::dibs.find(fake::selected[static_cast<std::uintptr_t>(destination)]);
+  if (dib == fake::dibs.end()) return 0;
+  auto& target = dib->second;
+  for (int row = 0; row < std::min(height, target.height - y); ++row) {
+    for (int column = 0; column < std::min(width, target.width - x); ++column) {
+      const auto pixel = state.screenPixel(sourceX + column, sourceY + row);
+      const std::size_t at =
+          (static_cast<std::size_t>(y + row) * target.width + (x + column)) * 4;
+      std::memcpy(&target.pixels[at], pixel.data(), 4);
+    }
+  }
+  return 1;
+}
+
+CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t, std::uint32_t,
+                             std::uint32_t, std::uint32_t) {
+  if (auto* failure = fake::Enter("CreateFileW")) {
+    return {File{failure->value}, failure->lastError};
+  }
+  if (state.folders.contains(path)) return {kInvalidFile, 5};  // ERROR_ACCESS_DENIED
+  ++state.liveObjects;
+  const std::uintptr_t file = fake::NewHandle();
+  fake::openFiles[file] = path;
+  state.files[path].clear();  // CREATE_ALWAYS truncates
+  state.createdPaths.push_back(path);
+  return {File{file}, 0};
+}
+
+CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
+                          std::uint32_t* written) {
+  const auto key = static_cast<std::uintptr_t>(file);
+  *written = 0;
+  if (key == fake::kStdOut || key == fake::kStdErr) {
+    (key == fake::kStdOut ? state.stdoutBytes : state.stderrBytes)
+        .append(static_cast<const char*>(data), size);
+    *written = size;
+    return {1, 0};
+  }
+  if (auto* failure = fake::Enter("WriteFile")) return {0, failure->lastError};
+  auto open = fake::openFiles.find(key);
+  if (open == fake::openFiles.end()) return {0, 6};  // ERROR_INVALID_HANDLE
+  std::string& contents = state.files[open->second];
+  std::size_t count = std::min<std::size_t>(size, state.writeChunk);
+  if (state.writeCapacity) {
+    std::size_t total = 0;
+    for (const auto& [handle, path] : fake::openFiles) total += state.files[path].size();
+    const std::size_t room = *state.writeCapacity > total ? *state.writeCapacity - total : 0;
+    if (room == 0 && size > 0) return {0, state.writeError};
+    count = std::min(count, room);
+  }
+  contents.append(static_cast<const char*>(data), count);
+  *written = static_cast<std::uint32_t>(count);
+  return {1, 0};
+}
+
+int CloseHandle(File file) {
+  fake::Enter("CloseHandle");
+  if (fake::openFiles.erase(static_cast<std::uintptr_t>(file)) == 0) return 0;
+  --state.liveObjects;
+  return 1;
+}
+
+CallResult<FindHandle> FindFirstFileW(const std::u16string& path, std::uint32_t* attributes) {
+  fake::Enter("FindFirstFileW");
+  *attributes = 0;
+  if (state.folders.contains(path)) {
+    *attributes = kFileAttributeDirectory;
+  } else if (state.files.contains(path)) {
+    *attributes = kFileAttributeNormal;
+  } else {
+    return {kInvalidFind, kErrorFileNotFound};
+  }
+  ++state.liveObjects;
+  return {FindHandle{fake::NewHandle()}, 0};
+}
+
+int FindClose(FindHandle) {
+  fake::Enter("FindClose");
+  --state.liveObjects;
+  return 1;
+}
+
+CallResult<int> GetFileAttributesExW(const std::u16string& path, std::uint32_t* attributes) {
+  fake::Enter("GetFileAttributesExW");
+  *attributes = 0;
+  if (state.folders.contains(path)) {
+    *attributes = kFileAttributeDirectory;
+  } else if (state.files.contains(path)) {
+    *attributes = kFileAttributeNormal;
+  } else {
+    return {0, kErrorFileNotFound};
+  }
+  return {1, 0};
+}
+
+CallResult<std::uint32_t> FormatMessageW(std::uint32_t, std::uint32_t code,
+                                         std::uint32_t languageId, std::u16string* text) {
+  fake::Enter("FormatMessageW");
+  state.formatLanguages.push_back(languageId);
+  auto found = state.systemMessages.find(code);
+  if (found == state.systemMessages.end()) {
+    text->clear();
+    return {0, 317};  // ERROR_MR_MID_NOT_FOUND
+  }
+  *text = found->second;
+  return {static_cast<std::uint32_t>(text->size()), 0};
+}
+
+std::u16string GetCommandLineW() { return state.commandLine; }
+
+std::u16string GetModuleFileNameW() { return state.moduleFileName; }
+
+std::uint32_t GetErrorMode() { return state.errorMode; }
+
+std::uint32_t SetErrorMode(std::uint32_t mode) { return std::exchange(state.errorMode, mode); }
+
+File GetStdHandle(std::uint32_t which) {
+  if (which == kStdOutputHandle) return File{fake::kStdOut};
+  if (which == kStdErrorHandle) return File{fake::kStdErr};
+  return kInvalidFile;
+}
+
+int GetConsoleMode(File console, std::uint32_t* mode) {
+  const auto key = static_cast<std::uintptr_t>(console);
+  const bool isConsole = (key == fake::kStdOut && state.stdoutIsConsole) ||
+                         (key == fake::kStdErr && state.stderrIsConsole);
+  *mode = isConsole ? 3 : 0;
+  return isConsole ? 1 : 0;
+}
+
+CallResult<int> WriteConsoleW(File console, const char16_t* text, std::uint32_t count,
+                              std::uint32_t* written) {
+  const auto key = static_cast<std::uintptr_t>(console);
+  (key == fake::kStdOut ? state.consoleOut : state.consoleErr).append(text, count);
+  *written = count;
+  return {1, 0};
+}
+
+int SetConsoleCtrlHandler(ConsoleCtrlHandler handler, int add) {
+  state.ctrlHandler = add != 0 ? handler : nullptr;
+  return 1;
+}
+
+void ExitProcess(std::uint32_t status) {
+  // Deep code never ends the process; only the interrupt handler does, and
+  // tests call that with an exit of their own.
+  throw std::runtime_error("ExitProcess(" + std::to_string(status) + ") on the stand-in");
+}
+
+}  // namespace winapi
