@@ -1,1 +1,82 @@
-// placeholder
+#include "capture/targetfile.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/utf.h"
+#include "capture/longpath.h"
+
+namespace capture {
+namespace {
+
+constexpr std::uint32_t kErrorInvalidName = 123;
+
+std::string FileError(const char* operation, const std::string& path, const std::string& text) {
+  return std::string(operation) + " " + path + ": " + text;
+}
+
+void FindCloseOwned(winapi::FindHandle find) { winapi::FindClose(find); }
+
+// Whether the target names an existing folder. The attribute query answers for
+// most paths; the directory listing also answers where the attributes cannot be
+// read, as for a folder whose own entry the caller may not query.
+bool IsExistingFolder(const std::u16string& systemPath) {
+  std::uint32_t attributes = 0;
+  if (winapi::GetFileAttributesExW(systemPath, &attributes).value != 0) {
+    return (attributes & winapi::kFileAttributeDirectory) != 0;
+  }
+  const auto find = winapi::FindFirstFileW(systemPath, &attributes);
+  if (find.value == winapi::kInvalidFind || find.value == winapi::FindHandle{}) return false;
+  const base::Owner<winapi::FindHandle, &FindCloseOwned> owner(find.value);
+  return (attributes & winapi::kFileAttributeDirectory) != 0;
+}
+
+}  // namespace
+
+std::string SystemErrorText(std::uint32_t code) {
+  const std::uint32_t flags =
+      winapi::kFormatMessageFromSystem | winapi::kFormatMessageIgnoreInserts;
+  std::u16string text;
+  if (winapi::FormatMessageW(flags, code, winapi::kLangEnglishUs, &text).value == 0 &&
+      winapi::FormatMessageW(flags, code, winapi::kLangNeutral, &text).value == 0) {
+    return "winapi error #" + std::to_string(code);
+  }
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+  return base::Utf16ToUtf8(text);
+}
+
+base::Result<TargetFile> TargetFile::Create(const std::string& path) {
+  if (path.empty()) {
+    return std::unexpected(FileError("open", path, SystemErrorText(winapi::kErrorFileNotFound)));
+  }
+  // The system would stop reading the name at a NUL and open another file.
+  if (path.find('\0') != std::string::npos) {
+    return std::unexpected(FileError("open", path, SystemErrorText(kErrorInvalidName)));
+  }
+  const std::u16string systemPath = base::Utf8ToUtf16(ExtendedLengthPath(path));
+  const auto created = winapi::CreateFileW(
+      systemPath, winapi::kGenericRead | winapi::kGenericWrite,
+      winapi::kFileShareRead | winapi::kFileShareWrite, winapi::kCreateAlways,
+      winapi::kFileAttributeNormal);
+  if (created.value == winapi::kInvalidFile) {
+    if (IsExistingFolder(systemPath)) return std::unexpected(FileError("open", path, "is a directory"));
+    return std::unexpected(FileError("open", path, SystemErrorText(created.lastError)));
+  }
+  return TargetFile(path, created.value);
+}
+
+base::Error TargetFile::Write(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const auto size = static_cast<std::uint32_t>(
+        std::min<std::size_t>(bytes.size(), std::numeric_limits<std::uint32_t>::max()));
+    std::uint32_t written = 0;
+    const auto result = winapi::WriteFile(file_.Get(), bytes.data(), size, &written);
+    if (result.value == 0) return FileError("write", path_, SystemErrorText(result.lastError));
+    // A successful write of nothing would loop for ever.
+    if (written == 0) return FileError("write", path_, SystemErrorText(result.lastError));
+    bytes = bytes.subspan(written);
+  }
+  return {};
+}
+
+}  // namespace capture

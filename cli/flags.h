@@ -22,7 +22,8 @@ class FlagSet {
   // alone for -h and -help), and the process ends with status 2.
   std::string Parse(std::span<const std::string> arguments);
 
-  // "Usage of NAME:\n" and one entry for each option.
+  // "Usage of NAME:\n" and one entry for each option, in name order:
+  // "  -OPTION\n    \tUSAGE\n".
   std::string HelpListing() const;
 
  private:
@@ -31,8 +32,12 @@ class FlagSet {
     bool* target;
     std::string usage;
   };
+  // An option error's text for standard error: the message, a line feed and
+  // the help listing.
+  std::string Failure(const std::string& message) const;
+
   std::string name_;
-  std::vector<BoolFlag> flags_;
+  std::vector<BoolFlag> flags_;  // in name order
 };
 
 }  // namespace cli

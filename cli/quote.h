@@ -8,6 +8,10 @@ namespace cli {
 // The value between double quotes, for messages: a backslash before every
 // double quote and backslash, escapes for control characters and bytes that
 // are not valid UTF-8; printable text, non-ASCII included, kept as it is.
+// The escapes are \a \b \f \n \r \t \v, \xNN for other ASCII controls and
+// for each byte that is not part of valid UTF-8, and \uNNNN or \UNNNNNNNN for
+// other unprintable code points (C1 controls, invisible format characters,
+// noncharacters); hex digits are lower case.
 std::string Quote(std::string_view value);
 
 }  // namespace cli

@@ -1,1 +1,60 @@
-// placeholder
+#include "main/run.h"
+
+#include <exception>
+#include <span>
+
+#include "base/panic.h"
+#include "cli/flags.h"
+#include "version/version.h"
+
+namespace app {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 2;
+
+int CaptureRun(const std::string& target, Console& console, const CaptureFunction& capture) {
+  try {
+    base::Operation operation("main.CaptureRun");
+    const base::Error error = capture(target);
+    if (error.empty()) return kSuccess;
+    base::RaisePanic(error);
+  } catch (const base::Panic& panic) {
+    console.Err(base::PanicReport(panic));
+  } catch (const std::exception& failure) {
+    // Out of memory for a huge display, say: still the abnormal end, not a
+    // crash with a status of the runtime's choosing.
+    console.Err(base::PanicReport(base::Panic(failure.what())));
+  }
+  return kFailure;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, Console& console,
+        const CaptureFunction& capture) {
+  base::Operation operation("main.Run");
+  const std::string programName = arguments.empty() ? std::string() : arguments[0];
+  bool versionFlag = false;
+  cli::FlagSet flags(programName);
+  flags.Bool("version", &versionFlag, "Print version");
+
+  const std::span<const std::string> afterName =
+      arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
+  if (const std::string answer = flags.Parse(afterName); !answer.empty()) {
+    console.Err(answer);
+    return kFailure;
+  }
+  if (versionFlag) {
+    console.Out(std::string(version::Version) + "\n");
+    return kSuccess;
+  }
+  if (arguments.size() < 2) {
+    console.Out("Usage: " + programName + " <target filepath>\n");
+    return kSuccess;
+  }
+  // The target is argument 1 whatever the option parser made of it.
+  return CaptureRun(arguments[1], console, capture);
+}
+
+}  // namespace app

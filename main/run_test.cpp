@@ -1,1 +1,134 @@
+#include "main/run.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/owner.h"
+#include "base/panic.h"
+
+namespace app {
+namespace {
+
+class RecordingConsole final : public Console {
+ public:
+  void Out(std::string_view text) override { out += text; }
+  void Err(std::string_view text) override { err += text; }
+  std::string out;
+  std::string err;
+};
+
+struct Answer {
+  int status;
+  std::string out;
+  std::string err;
+  std::vector<std::string> captured;  // the targets capture was called with
+};
+
+Answer RunWith(const std::vector<std::string>& arguments,
+               const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
+  RecordingConsole console;
+  Answer answer;
+  answer.status = Run(arguments, console, [&](const std::string& target) {
+    answer.captured.push_back(target);
+    return capture(target);
+  });
+  answer.out = console.out;
+  answer.err = console.err;
+  return answer;
+}
+
+const std::string kHelp = "Usage of shot:\n  -version\n    \tPrint version\n";
+
+TEST(RunTest, AnswersWithoutCapturing) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } rows[] = {
+      {"no target", {"shot"}, 0, "Usage: shot <target filepath>\n", ""},
+      {"program name with a path", {"C:\\my tools\\shot.exe"}, 0,
+       "Usage: C:\\my tools\\shot.exe <target filepath>\n", ""},
+      {"version", {"shot", "-version"}, 0, "0.1.0\n", ""},
+      {"version before a target", {"shot", "-version", "out.png"}, 0, "0.1.0\n", ""},
+      {"version with a value", {"shot", "--version=T"}, 0, "0.1.0\n", ""},
+      {"undefined option", {"shot", "-x"}, 2, "",
+       "flag provided but not defined: -x\n" + kHelp},
+      {"error after version", {"shot", "-version", "-x"}, 2, "",
+       "flag provided but not defined: -x\n" + kHelp},
+      {"help", {"shot", "-help"}, 2, "", kHelp},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Answer answer = RunWith(row.arguments);
+    EXPECT_EQ(answer.status, row.status);
+    EXPECT_EQ(answer.out, row.out);
+    EXPECT_EQ(answer.err, row.err);
+    EXPECT_TRUE(answer.captured.empty());
+  }
+}
+
+TEST(RunTest, TheTargetIsArgumentOneWhateverTheParserMadeOfIt) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string target;
+  } rows[] = {
+      {{"shot", "out.png"}, "out.png"},
+      {{"shot", "out.png", "-version"}, "out.png"},
+      {{"shot", "-version=false", "out.png"}, "-version=false"},
+      {{"shot", "--", "out.png"}, "--"},
+      {{"shot", "-version", "-version=false"}, "-version"},
+      {{"shot", "my shot.png", "extra"}, "my shot.png"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target);
+    const Answer answer = RunWith(row.arguments);
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.out + answer.err, "");
+    EXPECT_EQ(answer.captured, std::vector<std::string>{row.target});
+  }
+}
+
+TEST(RunTest, ACaptureErrorEndsAbnormallyWithTheMessageUnchanged) {
+  const Answer answer = RunWith({"shot", "a.png"}, [](const std::string&) {
+    return base::Error("Could not Get primary display err:5\n");
+  });
+  EXPECT_EQ(answer.status, 2);
+  EXPECT_EQ(answer.out, "");
+  // The message's own line feed, then the report's: two empty lines follow.
+  EXPECT_EQ(answer.err.substr(0, 47), "panic: Could not Get primary display err:5\n\n\n");
+  EXPECT_NE(answer.err.find("\tmain.Run\n"), std::string::npos);
+}
+
+TEST(RunTest, AnAbnormalEndReleasesWhatWasArmedBeforeTheReport) {
+  std::vector<std::string> events;
+  RecordingConsole console;
+  const int status = Run({"shot", "a.png"}, console, [&](const std::string&) -> base::Error {
+    base::Operation operation("test.Acquire");
+    struct Guard {
+      std::vector<std::string>* events;
+      RecordingConsole* console;
+      ~Guard() { events->push_back(console->err.empty() ? "released first" : "released late"); }
+    } guard{&events, &console};
+    base::RaisePanic("BitBlt failed");
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(events, std::vector<std::string>{"released first"});
+  EXPECT_EQ(console.err,
+            "panic: BitBlt failed\n\noperations running, innermost first:\n"
+            "\ttest.Acquire\n\tmain.CaptureRun\n\tmain.Run\n");
+}
+
+TEST(RunTest, OtherFailuresOfTheCaptureAlsoEndWithStatusTwo) {
+  const Answer answer = RunWith({"shot", "a.png"}, [](const std::string&) -> base::Error {
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(answer.status, 2);
+  EXPECT_EQ(answer.err.substr(0, 7), "panic: ");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/error.h"
+#include "base/owner.h"
+#include "png/png.h"
+#include "winapi/winapi.h"
+
+namespace capture {
+
+// The text of a system error code: the system's message in English (United
+// States) when it has one, else in its default language, without trailing
+// carriage returns and line feeds; "winapi error #N" when it has none.
+std::string SystemErrorText(std::uint32_t code);
+
+// The file a screenshot is written to. Created, or truncated when present,
+// for reading and writing; others may read and write it meanwhile but not
+// delete or rename it; the handle is not inherited. Closed when the owner goes
+// out of scope, without a flush; never deleted.
+class TargetFile final : public png::Sink {
+ public:
+  // Errors read "open PATH: TEXT" with the path exactly as given: TEXT is the
+  // system's text for the failure, or "is a directory" when the target is an
+  // existing folder. An empty path fails with code 2 before any system call.
+  static base::Result<TargetFile> Create(const std::string& path);
+
+  // Writes all bytes, continuing short writes. Errors read "write PATH: TEXT".
+  base::Error Write(std::span<const std::uint8_t> bytes) override;
+
+ private:
+  static void Close(winapi::File file) { winapi::CloseHandle(file); }
+
+  TargetFile(std::string path, winapi::File file) : path_(std::move(path)), file_(file) {}
+
+  std::string path_;
+  base::Owner<winapi::File, &TargetFile::Close> file_;
+};
+
+}  // namespace capture

@@ -1,0 +1,214 @@
+#include "tests/support/process_windows.h"
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/utf.h"
+
+namespace testsupport {
+namespace {
+
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+base::Error CallFailed(const char* call) {
+  const DWORD code = GetLastError();
+  return std::string(call) + " failed, error " + std::to_string(code);
+}
+
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Close(); }
+
+  HANDLE Get() const { return handle_; }
+  HANDLE* Out() { return &handle_; }
+  void Close() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// A pipe whose write end the child inherits and whose read end stays ours.
+struct Pipe {
+  OwnedHandle read;
+  OwnedHandle write;
+};
+
+base::Error OpenPipe(Pipe& pipe) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (!CreatePipe(pipe.read.Out(), pipe.write.Out(), &inheritable, 0)) {
+    return CallFailed("CreatePipe");
+  }
+  if (!SetHandleInformation(pipe.read.Get(), HANDLE_FLAG_INHERIT, 0)) {
+    return CallFailed("SetHandleInformation");
+  }
+  return {};
+}
+
+base::Error OpenNul(OwnedHandle& nul, DWORD access) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  *nul.Out() = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (nul.Get() == INVALID_HANDLE_VALUE) return CallFailed("CreateFileW(NUL)");
+  return {};
+}
+
+void ReadToEnd(HANDLE pipe, std::string& bytes) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    bytes.append(buffer, got);
+  }
+}
+
+// CreateProcessW may write into the command-line buffer, and an empty text
+// still needs a buffer of its own: a null pointer would make the system build
+// a command line from the application name.
+base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
+                                         const std::u16string& commandLine, HANDLE input,
+                                         HANDLE output, HANDLE error,
+                                         const std::u16string& workingDirectory) {
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW, nullptr,
+                      workingDirectory.empty() ? nullptr : Wide(workingDirectory), &startup,
+                      &process)) {
+    return std::unexpected(CallFailed("CreateProcessW"));
+  }
+  CloseHandle(process.hThread);
+  return process;
+}
+
+std::u16string FromUtf8(const char* text) { return base::Utf8ToUtf16(text); }
+
+}  // namespace
+
+base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
+                                       const std::u16string& commandLine,
+                                       std::chrono::milliseconds timeout,
+                                       const std::u16string& workingDirectory) {
+  OwnedHandle input;
+  Pipe output;
+  Pipe error;
+  if (base::Error failure = OpenNul(input, GENERIC_READ); !failure.empty()) {
+    return std::unexpected(failure);
+  }
+  if (base::Error failure = OpenPipe(output); !failure.empty()) return std::unexpected(failure);
+  if (base::Error failure = OpenPipe(error); !failure.empty()) return std::unexpected(failure);
+  auto launched = Launch(applicationPath, commandLine, input.Get(), output.write.Get(),
+                         error.write.Get(), workingDirectory);
+  if (!launched) return std::unexpected(launched.error());
+  OwnedHandle process(launched->hProcess);
+  // Only the child may hold the write ends now, so the reads end with it.
+  input.Close();
+  output.write.Close();
+  error.write.Close();
+
+  ProcessResult result;
+  // One reader a pipe: a child that fills one pipe while the parent waits on
+  // the other would otherwise block for ever.
+  std::thread errorReader([&] { ReadToEnd(error.read.Get(), result.err); });
+  std::thread outputReader([&] { ReadToEnd(output.read.Get(), result.out); });
+  if (WaitForSingleObject(process.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    result.timedOut = true;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), INFINITE);
+  }
+  outputReader.join();
+  errorReader.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  result.exitCode = code;
+  return result;
+}
+
+base::Result<ChildProcess> ChildProcess::Start(const std::u16string& applicationPath,
+                                               const std::u16string& commandLine) {
+  OwnedHandle input;
+  OwnedHandle output;
+  if (base::Error failure = OpenNul(input, GENERIC_READ); !failure.empty()) {
+    return std::unexpected(failure);
+  }
+  if (base::Error failure = OpenNul(output, GENERIC_WRITE); !failure.empty()) {
+    return std::unexpected(failure);
+  }
+  auto launched =
+      Launch(applicationPath, commandLine, input.Get(), output.Get(), output.Get(), u"");
+  if (!launched) return std::unexpected(launched.error());
+  return ChildProcess(launched->hProcess);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  std::swap(process_, other.process_);
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ == nullptr) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, INFINITE);
+  }
+  CloseHandle(process_);
+}
+
+bool ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  return WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+std::uint32_t ChildProcess::ExitCode() const {
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+std::u16string WindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return FromUtf8(path.c_str());
+  // Wine exports its own mapping of Unix paths; the Z: drive it maps to the
+  // root by default is the fallback.
+  using DosName = wchar_t* (*)(const char*);
+  auto toDos = reinterpret_cast<DosName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                             "wine_get_dos_file_name")));
+  if (toDos != nullptr) {
+    if (wchar_t* dos = toDos(path.c_str()); dos != nullptr) {
+      std::u16string result(reinterpret_cast<const char16_t*>(dos));
+      HeapFree(GetProcessHeap(), 0, dos);
+      return result;
+    }
+  }
+  std::u16string result = u"Z:" + FromUtf8(path.c_str());
+  for (char16_t& c : result) {
+    if (c == u'/') c = u'\\';
+  }
+  return result;
+}
+
+std::u16string Screen2pngPath() { return WindowsPath(S2P_SCREEN2PNG_EXE); }
+std::u16string PatternWindowPath() { return WindowsPath(S2P_PATTERN_WINDOW_EXE); }
+std::u16string CommandLineEchoPath() { return WindowsPath(S2P_COMMANDLINE_ECHO_EXE); }
+
+}  // namespace testsupport
