@@ -185,6 +185,26 @@ std::uint32_t ChildProcess::ExitCode() const {
   return code;
 }
 
+ScratchFolder::ScratchFolder() {
+  static int made = 0;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  do {
+    path_ = base / ("s2p-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(++made));
+  } while (!std::filesystem::create_directory(path_));
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::u16string ScratchFolder::Text(const std::u16string& name) const {
+  const std::filesystem::path full = name.empty() ? path_ : path_ / Wide(name);
+  const std::wstring text = full.wstring();
+  return std::u16string(text.begin(), text.end());
+}
+
 std::u16string WindowsPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return FromUtf8(path.c_str());
   // Wine exports its own mapping of Unix paths; the Z: drive it maps to the

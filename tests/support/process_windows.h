@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "base/error.h"
@@ -50,6 +51,23 @@ class ChildProcess {
  private:
   explicit ChildProcess(void* process) : process_(process) {}
   void* process_ = nullptr;
+};
+
+// A new empty folder under the temporary folder, for a child to run in and
+// write to; removed with all it holds when the owner goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder's path, or that of a name inside it, as command-line text.
+  std::u16string Text(const std::u16string& name = u"") const;
+
+ private:
+  std::filesystem::path path_;
 };
 
 // The Windows path of a Unix path, as the running Wine maps it (a real

@@ -1,0 +1,136 @@
+// The capture against the real GDI: under Wine on a virtual display, with a
+// window of known pixels on the screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "capture/capture.h"
+#include "tests/support/pattern.h"
+#include "tests/support/process_windows.h"
+
+namespace capture {
+namespace {
+
+using testsupport::kPatternHeight;
+using testsupport::kPatternLeft;
+using testsupport::kPatternTop;
+using testsupport::kPatternWidth;
+
+// Shows the pattern window for the whole test program.
+class PatternOnScreen : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::wstring name = L"s2p-gdi-test-" + std::to_wstring(GetCurrentProcessId());
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".ready").c_str());
+    quit_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".quit").c_str());
+    const std::u16string commandLine =
+        u"pattern_window " + std::u16string(name.begin(), name.end());
+    auto child = testsupport::ChildProcess::Start(testsupport::PatternWindowPath(), commandLine);
+    ASSERT_TRUE(child.has_value()) << child.error();
+    child_.emplace(std::move(*child));
+    HANDLE waitFor[] = {ready_, static_cast<HANDLE>(child_->Handle())};
+    ASSERT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60'000), WAIT_OBJECT_0)
+        << "the pattern window did not appear";
+  }
+  void TearDown() override {
+    SetEvent(quit_);
+    if (child_) child_->Wait(std::chrono::seconds(10));
+    CloseHandle(ready_);
+    CloseHandle(quit_);
+  }
+
+ private:
+  HANDLE ready_ = nullptr;
+  HANDLE quit_ = nullptr;
+  std::optional<testsupport::ChildProcess> child_;
+};
+
+const auto* const pattern = ::testing::AddGlobalTestEnvironment(new PatternOnScreen);
+
+// Compares the image's pixels at (left, top) onwards with the pattern.
+void ExpectPattern(const RgbaImage& image, std::int64_t left, std::int64_t top) {
+  int mismatches = 0;
+  for (int y = 0; y < kPatternHeight; ++y) {
+    for (int x = 0; x < kPatternWidth; ++x) {
+      const std::uint8_t* pixel = &image.pixels[(top + y) * image.stride + (left + x) * 4];
+      const testsupport::Rgb want = testsupport::PatternPixel(x, y);
+      if (pixel[0] != want.r || pixel[1] != want.g || pixel[2] != want.b || pixel[3] != 255) {
+        if (++mismatches <= 5) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{pixel[0]} << ","
+                        << int{pixel[1]} << "," << int{pixel[2]} << "," << int{pixel[3]}
+                        << ", want " << int{want.r} << "," << int{want.g} << "," << int{want.b}
+                        << ",255";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(GdiCaptureTest, ScreenRectIsTheDisplaysSize) {
+  const auto rect = ScreenRect();
+  ASSERT_TRUE(rect.has_value()) << rect.error();
+  EXPECT_EQ(*rect, Rect::FromCorners(0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                     GetSystemMetrics(SM_CYSCREEN)));
+}
+
+TEST(GdiCaptureTest, TheWholeScreenShowsThePatternWhereTheWindowIs) {
+  const auto rect = ScreenRect();
+  ASSERT_TRUE(rect.has_value()) << rect.error();
+  const auto image = CaptureRect(*rect);
+  ASSERT_TRUE(image.has_value()) << image.error();
+  EXPECT_EQ(image->bounds, *rect);
+  EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(rect->Width() * rect->Height() * 4));
+  ExpectPattern(*image, kPatternLeft, kPatternTop);
+}
+
+TEST(GdiCaptureTest, ASubRectangleStartsAtItsCornerWithBoundsFromTheOrigin) {
+  const Rect rect = Rect::FromCorners(kPatternLeft - 5, kPatternTop - 7,
+                                      kPatternLeft + kPatternWidth, kPatternTop + kPatternHeight);
+  const auto image = CaptureRect(rect);
+  ASSERT_TRUE(image.has_value()) << image.error();
+  EXPECT_EQ(image->bounds, Rect::FromCorners(0, 0, kPatternWidth + 5, kPatternHeight + 7));
+  EXPECT_EQ(image->stride, static_cast<std::size_t>(kPatternWidth + 5) * 4);
+  ExpectPattern(*image, 5, 7);
+}
+
+TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
+  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const Rect rect = Rect::FromCorners(0, 0, 640, 480);
+  for (int i = 0; i < 1000; ++i) {
+    const auto image = CaptureRect(rect);
+    ASSERT_TRUE(image.has_value()) << image.error();
+  }
+  const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  // Wine reports 0 here; the stand-in's tests count the objects instead.
+  RecordProperty("gdi_objects_before", static_cast<int>(before));
+  RecordProperty("gdi_objects_after", static_cast<int>(after));
+  EXPECT_EQ(after, before);
+}
+
+TEST(GdiCaptureTest, TheManifestMakesTheProcessDpiAware) {
+  // This test program carries the exe's manifest; under it the process sees
+  // the display in physical pixels.
+  EXPECT_TRUE(IsProcessDPIAware());
+}
+
+TEST(GdiCaptureTest, TheExeCarriesTheManifest) {
+  const std::u16string exe = testsupport::Screen2pngPath();
+  HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(exe.c_str()), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(resource, nullptr);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+  const std::string manifest(data, SizeofResource(module, resource));
+  EXPECT_NE(manifest.find("PerMonitorV2, PerMonitor"), std::string::npos);
+  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+            std::string::npos);
+  FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace capture

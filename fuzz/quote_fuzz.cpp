@@ -1,0 +1,95 @@
+// Arbitrary bytes through Quote: the result is one double-quoted literal whose
+// every inner quote and backslash is escaped, holds only printable ASCII
+// escapes and valid UTF-8, and reads back into exactly the input bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/utf.h"
+#include "cli/quote.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t ReadHex(std::string_view inner, std::size_t& i, std::size_t digits) {
+  Check(i + digits <= inner.size(), "escape has all its digits");
+  char32_t value = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const char c = inner[i++];
+    Check((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'), "lower-case hex digit");
+    value = value * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return value;
+}
+
+// Reads the text between the quotes back into bytes, checking that no quote
+// or backslash stands unescaped.
+std::string Unquote(std::string_view inner) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < inner.size()) {
+    const char c = inner[i++];
+    Check(c != '"', "inner quote is escaped");
+    Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "no control byte in the output");
+    if (c != '\\') {
+      bytes += c;
+      continue;
+    }
+    Check(i < inner.size(), "backslash does not escape the closing quote");
+    const char escape = inner[i++];
+    switch (escape) {
+      case '"': bytes += '"'; break;
+      case '\\': bytes += '\\'; break;
+      case 'a': bytes += '\a'; break;
+      case 'b': bytes += '\b'; break;
+      case 'f': bytes += '\f'; break;
+      case 'n': bytes += '\n'; break;
+      case 'r': bytes += '\r'; break;
+      case 't': bytes += '\t'; break;
+      case 'v': bytes += '\v'; break;
+      case 'x': bytes += static_cast<char>(ReadHex(inner, i, 2)); break;
+      case 'u': AppendUtf8(bytes, ReadHex(inner, i, 4)); break;
+      case 'U': AppendUtf8(bytes, ReadHex(inner, i, 8)); break;
+      default: Check(false, "known escape");
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view value(reinterpret_cast<const char*>(data), size);
+  const std::string quoted = cli::Quote(value);
+  Check(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"', "enclosed");
+  Check(base::Utf16ToUtf8(base::Utf8ToUtf16(quoted)) == quoted, "valid UTF-8");
+  Check(Unquote(std::string_view(quoted).substr(1, quoted.size() - 2)) == value, "reads back");
+  return 0;
+}
