@@ -30,7 +30,7 @@ Answer RunWith(const std::vector<std::string>& arguments,
                const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
   RecordingConsole console;
   Answer answer;
-  answer.status = Run(arguments, console, [&](const std::string& target) {
+  answer.status = app::Run(arguments, console, [&](const std::string& target) {
     answer.captured.push_back(target);
     return capture(target);
   });
@@ -99,14 +99,15 @@ TEST(RunTest, ACaptureErrorEndsAbnormallyWithTheMessageUnchanged) {
   EXPECT_EQ(answer.status, 2);
   EXPECT_EQ(answer.out, "");
   // The message's own line feed, then the report's: two empty lines follow.
-  EXPECT_EQ(answer.err.substr(0, 47), "panic: Could not Get primary display err:5\n\n\n");
+  const std::string head = "panic: Could not Get primary display err:5\n\n\noperations";
+  EXPECT_EQ(answer.err.substr(0, head.size()), head);
   EXPECT_NE(answer.err.find("\tmain.Run\n"), std::string::npos);
 }
 
 TEST(RunTest, AnAbnormalEndReleasesWhatWasArmedBeforeTheReport) {
   std::vector<std::string> events;
   RecordingConsole console;
-  const int status = Run({"shot", "a.png"}, console, [&](const std::string&) -> base::Error {
+  const int status = app::Run({"shot", "a.png"}, console, [&](const std::string&) -> base::Error {
     base::Operation operation("test.Acquire");
     struct Guard {
       std::vector<std::string>* events;

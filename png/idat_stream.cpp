@@ -88,10 +88,10 @@ base::Error IdatStream::Finish() {
   z_.next_in = Z_NULL;
   z_.avail_in = 0;
   if (auto error = Deflate(Z_FINISH); !error.empty()) return error;
-  const std::size_t used = static_cast<std::size_t>(z_.next_out - (frame_.data() + kDataOffset));
+  std::size_t used = static_cast<std::size_t>(z_.next_out - (frame_.data() + kDataOffset));
   if (used > kIdatSize) {
     if (auto error = EmitFullChunk(); !error.empty()) return error;
-    return Finish();
+    used -= kIdatSize;
   }
   std::span<std::uint8_t> frame(frame_.data(), kDataOffset + used + ChunkWriter::kTrailerSize);
   return out_.WriteFramed("IDAT", frame);
