@@ -12,7 +12,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kExecutable = R"(C:\tools\screen2png.exe)";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 struct SplitCase {
   const char* name;
@@ -92,17 +91,15 @@ TEST(SplitCommandLineTest, SplitsTheProgramNameByTheSameRules) {
   });
 }
 
+// "\xEF\xBF\xBD" is U+FFFD, the replacement character, in UTF-8.
 TEST(SplitCommandLineTest, ConvertsToUtf8) {
   ExpectSplits({
       {"non-ASCII", u"prog 日本.png é", {"prog", "日本.png", "é"}},
       {"surrogate pair", u"prog \xD83D\xDE00", {"prog", "\xF0\x9F\x98\x80"}},
-      {"unpaired high surrogate", u"prog a\xD800", {"prog", "a" + std::string(kReplacement)}},
-      {"unpaired low surrogate",
-       u"prog \xDC00"
-       u"b",
-       {"prog", std::string(kReplacement) + "b"}},
-      {"high surrogate before a blank", u"prog \xD800 b", {"prog", std::string(kReplacement), "b"}},
-      {"reversed pair", u"\xDE00\xD83D", {std::string(kReplacement) + std::string(kReplacement)}},
+      {"unpaired high surrogate", u"prog a\xD800", {"prog", "a\xEF\xBF\xBD"}},
+      {"unpaired low surrogate", u"prog \xDC00", {"prog", "\xEF\xBF\xBD"}},
+      {"high surrogate before a blank", u"prog \xD800 b", {"prog", "\xEF\xBF\xBD", "b"}},
+      {"reversed pair", u"\xDE00\xD83D", {"\xEF\xBF\xBD\xEF\xBF\xBD"}},
   });
 }
 

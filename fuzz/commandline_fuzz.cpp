@@ -64,8 +64,7 @@ void SplitAndParse(std::u16string_view text) {
   cli::FlagSet flags(arguments[0]);
   flags.Bool("version", &version, "Print version");
   const std::string help = flags.HelpListing();
-  const std::string standardError =
-      flags.Parse(std::span<const std::string>(arguments).subspan(1));
+  const std::string standardError = flags.Parse(std::span<const std::string>(arguments).subspan(1));
   Check(standardError.empty() || standardError.ends_with(help), "errors end in the listing");
 }
 

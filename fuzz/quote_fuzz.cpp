@@ -64,20 +64,19 @@ std::string Unquote(std::string_view inner) {
     }
     Check(i < inner.size(), "backslash does not escape the closing quote");
     const char escape = inner[i++];
-    switch (escape) {
-      case '"': bytes += '"'; break;
-      case '\\': bytes += '\\'; break;
-      case 'a': bytes += '\a'; break;
-      case 'b': bytes += '\b'; break;
-      case 'f': bytes += '\f'; break;
-      case 'n': bytes += '\n'; break;
-      case 'r': bytes += '\r'; break;
-      case 't': bytes += '\t'; break;
-      case 'v': bytes += '\v'; break;
-      case 'x': bytes += static_cast<char>(ReadHex(inner, i, 2)); break;
-      case 'u': AppendUtf8(bytes, ReadHex(inner, i, 4)); break;
-      case 'U': AppendUtf8(bytes, ReadHex(inner, i, 8)); break;
-      default: Check(false, "known escape");
+    if (escape == 'x') {
+      bytes += static_cast<char>(ReadHex(inner, i, 2));
+    } else if (escape == 'u') {
+      AppendUtf8(bytes, ReadHex(inner, i, 4));
+    } else if (escape == 'U') {
+      AppendUtf8(bytes, ReadHex(inner, i, 8));
+    } else {
+      // Each escape letter with the byte it stands for.
+      constexpr std::string_view kLetters = "\"\\abfnrtv";
+      constexpr std::string_view kBytes = "\"\\\a\b\f\n\r\t\v";
+      const std::size_t at = kLetters.find(escape);
+      Check(at != kLetters.npos, "known escape");
+      bytes += kBytes[at];
     }
   }
   return bytes;

@@ -3,6 +3,7 @@
 #   ensure_packages          installs the Debian packages that are missing
 #   start_xvfb               a virtual X display of its own; exports DISPLAY
 #   start_wine               the Wine prefix and a persistent Wine server
+#   track_pid PID            a process of the caller's to stop at the end
 #
 # Whatever these start is stopped again when the sourcing script exits, and
 # only that: a display or a Wine server that was already running stays.
@@ -39,13 +40,16 @@ ensure_packages() {
 
 S2P_XVFB_PID=
 S2P_WINESERVER_PID=
+S2P_CHILD_PIDS=()
+
+# Stops the process at the end, before the Wine server and the display.
+track_pid() { S2P_CHILD_PIDS+=("$1"); }
 
 # Xvfb picks the first free display number itself and writes it to the given
 # descriptor once it accepts connections, which is the readiness signal.
 start_xvfb() {
-  local numberFile="$S2P_ROOT/build/.xvfb-display.$$"
-  mkdir -p "$S2P_ROOT/build"
-  : >"$numberFile"
+  local numberFile
+  numberFile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
   S2P_XVFB_PID=$!
   local tries=0
@@ -83,11 +87,14 @@ start_wine() {
   # prefix, this one exits at once and the running one is left alone, now and
   # at the end.
   setsid -w wineserver -f -p </dev/null >/dev/null 2>&1 &
-  local pid=$! socket tries=0
-  socket=$(printf '/tmp/.wine-%s/server-%s-%x/socket' "$(id -u)" \
-    "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  local pid=$! server tries=0
   # Wait for its socket, or the first program would start a server of its own.
-  until [[ -S $socket ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
+  # The server works in its own folder, where it makes the socket; setsid
+  # runs it as a child of its own only when it has to fork.
+  until [[ -S /proc/$pid/cwd/socket ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
+    for server in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      [[ -S /proc/$server/cwd/socket ]] && break 2
+    done
     sleep 0.05
   done
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
@@ -100,6 +107,11 @@ start_wine() {
 }
 
 s2p_cleanup() {
+  local pid
+  for pid in "${S2P_CHILD_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [[ -n $S2P_WINESERVER_PID ]] && kill -0 "$S2P_WINESERVER_PID" 2>/dev/null; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wait "$S2P_WINESERVER_PID" 2>/dev/null || true

@@ -2,7 +2,6 @@
 // errors and help, byte for byte on its standard output and error, with its
 // exit status. Each case starts the program with an exact command-line text.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <chrono>
@@ -79,24 +78,25 @@ TEST(CommandLineRig, TheChildReadsTheCommandLineAsWritten) {
 }
 
 TEST(Frontend, UsageLineWhenNoTargetIsGiven) {
-  ExpectAnswers(testsupport::Screen2pngPath(),
-                {
-                    {"bare name", "screen2png", Usage("screen2png"), "", 0},
-                    {"quoted full path keeps its blank and loses its quotes",
-                     "\"C:\\some path\\screen2png.exe\"", Usage("C:\\some path\\screen2png.exe"),
-                     "", 0},
-                    {"relative path", ".\\screen2png", Usage(".\\screen2png"), "", 0},
-                    {"forward slashes", "./bin/screen2png.exe", Usage("./bin/screen2png.exe"),
-                     "", 0},
-                    {"blanks after the name", "screen2png \t ", Usage("screen2png"), "", 0},
-                    {"non-ASCII name, as UTF-8", "日本\\スクリーン.exe",
-                     Usage("日本\\スクリーン.exe"), "", 0},
-                    {"empty name", "\"\"", Usage(""), "", 0},
-                });
+  ExpectAnswers(
+      testsupport::Screen2pngPath(),
+      {
+          {"bare name", "screen2png", Usage("screen2png"), "", 0},
+          {"quoted full path keeps its blank and loses its quotes",
+           "\"C:\\some path\\screen2png.exe\"", Usage("C:\\some path\\screen2png.exe"), "", 0},
+          {"relative path", ".\\screen2png", Usage(".\\screen2png"), "", 0},
+          {"forward slashes", "./bin/screen2png.exe", Usage("./bin/screen2png.exe"), "", 0},
+          {"blanks after the name", "screen2png \t ", Usage("screen2png"), "", 0},
+          {"non-ASCII name, as UTF-8", "日本\\スクリーン.exe", Usage("日本\\スクリーン.exe"), "",
+           0},
+          {"empty name", "\"\"", Usage(""), "", 0},
+      });
 }
 
 // With no name on the command line the program names itself by the path of
-// its executable.
+// its executable. Wine hands a child started with an empty command line its
+// quoted application path instead, so there the empty row reaches the same
+// answer through the splitter.
 TEST(Frontend, UsageLineNamesTheExecutableWhenTheCommandLineIsEmptyOrBlank) {
   const std::u16string program = testsupport::Screen2pngPath();
   ExpectAnswers(program, {
@@ -109,31 +109,30 @@ TEST(Frontend, UsageLineNamesTheExecutableWhenTheCommandLineIsEmptyOrBlank) {
   ASSERT_TRUE(CopyFileW(reinterpret_cast<const wchar_t*>(program.c_str()),
                         reinterpret_cast<const wchar_t*>(copy.c_str()), TRUE))
       << GetLastError();
-  ExpectAnswers(copy, {
-                          {"non-ASCII executable, empty", "", Usage(Utf8(copy)), "", 0},
-                          {"non-ASCII executable, named", "\"スクリーン é\" -h", "",
-                           Help("スクリーン é"), 2},
-                      });
+  ExpectAnswers(
+      copy, {
+                {"non-ASCII executable, empty", "", Usage(Utf8(copy)), "", 0},
+                {"non-ASCII executable, named", "\"スクリーン é\" -h", "", Help("スクリーン é"), 2},
+            });
 }
 
 TEST(Frontend, VersionLineAndNoCapture) {
-  ExpectAnswers(testsupport::Screen2pngPath(),
-                {
-                    {"single dash", "screen2png -version", "0.1.0\n", "", 0},
-                    {"double dash", "screen2png --version", "0.1.0\n", "", 0},
-                    {"value T", "screen2png -version=T", "0.1.0\n", "", 0},
-                    {"values 1, t, TRUE, true, True", "s -version=1 -version=t -version=TRUE "
-                                                      "-version=true -version=True",
-                     "0.1.0\n", "", 0},
-                    {"next argument is not its value", "screen2png -version true",
-                     "0.1.0\n", "", 0},
-                    {"target after the option is not captured", "screen2png -version out.png",
-                     "0.1.0\n", "", 0},
-                    {"last value wins", "screen2png -version=false -version", "0.1.0\n", "",
-                     0},
-                    {"quoted option", "screen2png \"-version\" \"my shot.png\"", "0.1.0\n",
-                     "", 0},
-                });
+  ExpectAnswers(
+      testsupport::Screen2pngPath(),
+      {
+          {"single dash", "screen2png -version", "0.1.0\n", "", 0},
+          {"double dash", "screen2png --version", "0.1.0\n", "", 0},
+          {"value T", "screen2png -version=T", "0.1.0\n", "", 0},
+          {"values 1, t, TRUE, true, True",
+           "s -version=1 -version=t -version=TRUE "
+           "-version=true -version=True",
+           "0.1.0\n", "", 0},
+          {"next argument is not its value", "screen2png -version true", "0.1.0\n", "", 0},
+          {"target after the option is not captured", "screen2png -version out.png", "0.1.0\n", "",
+           0},
+          {"last value wins", "screen2png -version=false -version", "0.1.0\n", "", 0},
+          {"quoted option", "screen2png \"-version\" \"my shot.png\"", "0.1.0\n", "", 0},
+      });
 }
 
 TEST(Frontend, OptionErrorsGoToStandardErrorWithTheHelpListing) {
@@ -144,47 +143,50 @@ TEST(Frontend, OptionErrorsGoToStandardErrorWithTheHelpListing) {
           {"undefined", "screen2png -x", "", error("flag provided but not defined: -x"), 2},
           {"three dashes", "screen2png ---x", "", error("bad flag syntax: ---x"), 2},
           {"empty name before =", "screen2png -=x", "", error("bad flag syntax: -=x"), 2},
-          {"two dashes, empty name before =", "screen2png --=", "",
-           error("bad flag syntax: --="), 2},
+          {"two dashes, empty name before =", "screen2png --=", "", error("bad flag syntax: --="),
+           2},
           {"bad boolean", "screen2png -version=yes", "",
            error("invalid boolean value \"yes\" for -version: parse error"), 2},
           {"empty boolean", "screen2png -version=", "",
            error("invalid boolean value \"\" for -version: parse error"), 2},
           {"boolean with quote and backslash", "screen2png -version=a\\\"b\\c", "",
            error("invalid boolean value \"a\\\"b\\\\c\" for -version: parse error"), 2},
+          {"even backslashes before a closing quote", "screen2png \"-version=C:\\dir\\\\\"", "",
+           error("invalid boolean value \"C:\\\\dir\\\\\" for -version: parse error"), 2},
+          {"doubled quote inside quotes", "screen2png \"-version=a\"\"b\"", "",
+           error("invalid boolean value \"a\\\"b\" for -version: parse error"), 2},
           {"non-ASCII boolean", "screen2png -version=é", "",
            error("invalid boolean value \"é\" for -version: parse error"), 2},
           {"value dropped from the name", "screen2png --x=1", "",
            error("flag provided but not defined: -x"), 2},
           {"case matters", "screen2png -Version", "",
            error("flag provided but not defined: -Version"), 2},
-          {"no abbreviation", "screen2png -ver", "",
-           error("flag provided but not defined: -ver"), 2},
+          {"no abbreviation", "screen2png -ver", "", error("flag provided but not defined: -ver"),
+           2},
           {"no version line after an error", "screen2png -version -x", "",
            error("flag provided but not defined: -x"), 2},
           {"error before a target", "screen2png -x out.png", "",
            error("flag provided but not defined: -x"), 2},
-          {"non-ASCII name", "screen2png -é", "", error("flag provided but not defined: -é"),
-           2},
+          {"non-ASCII name", "screen2png -é", "", error("flag provided but not defined: -é"), 2},
       });
 }
 
 TEST(Frontend, HelpRequestsWriteTheListingAlone) {
   const std::string help = Help("screen2png");
-  ExpectAnswers(testsupport::Screen2pngPath(),
-                {
-                    {"-h", "screen2png -h", "", help, 2},
-                    {"-help", "screen2png -help", "", help, 2},
-                    {"--help", "screen2png --help", "", help, 2},
-                    {"--h", "screen2png --h", "", help, 2},
-                    {"value ignored", "screen2png -help=1", "", help, 2},
-                    {"no version line after help", "screen2png -version -h", "", help, 2},
-                    {"help ends the parse", "screen2png -h -x", "", help, 2},
-                    {"error first", "screen2png -x -h", "",
-                     "flag provided but not defined: -x\n" + help, 2},
-                    {"listing names argument 0", "\"C:\\some path\\s.exe\" -h", "",
-                     Help("C:\\some path\\s.exe"), 2},
-                });
+  ExpectAnswers(
+      testsupport::Screen2pngPath(),
+      {
+          {"-h", "screen2png -h", "", help, 2},
+          {"-help", "screen2png -help", "", help, 2},
+          {"--help", "screen2png --help", "", help, 2},
+          {"--h", "screen2png --h", "", help, 2},
+          {"value ignored", "screen2png -help=1", "", help, 2},
+          {"no version line after help", "screen2png -version -h", "", help, 2},
+          {"help ends the parse", "screen2png -h -x", "", help, 2},
+          {"error first", "screen2png -x -h", "", "flag provided but not defined: -x\n" + help, 2},
+          {"listing names argument 0", "\"C:\\some path\\s.exe\" -h", "",
+           Help("C:\\some path\\s.exe"), 2},
+      });
 }
 
 }  // namespace

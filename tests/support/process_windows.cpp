@@ -89,10 +89,9 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW, nullptr,
-                      workingDirectory.empty() ? nullptr : Wide(workingDirectory), &startup,
-                      &process)) {
+  if (!CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, workingDirectory.empty() ? nullptr : Wide(workingDirectory),
+                      &startup, &process)) {
     return std::unexpected(CallFailed("CreateProcessW"));
   }
   CloseHandle(process.hThread);
@@ -189,8 +188,8 @@ ScratchFolder::ScratchFolder() {
   static int made = 0;
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   do {
-    path_ = base / ("s2p-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(++made));
+    path_ =
+        base / ("s2p-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
   } while (!std::filesystem::create_directory(path_));
 }
 
@@ -210,9 +209,8 @@ std::u16string WindowsPath(const std::string& path) {
   // Wine exports its own mapping of Unix paths; the Z: drive it maps to the
   // root by default is the fallback.
   using DosName = wchar_t* (*)(const char*);
-  auto toDos = reinterpret_cast<DosName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                             "wine_get_dos_file_name")));
+  auto toDos = reinterpret_cast<DosName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
   if (toDos != nullptr) {
     if (wchar_t* dos = toDos(path.c_str()); dos != nullptr) {
       std::u16string result(reinterpret_cast<const char16_t*>(dos));

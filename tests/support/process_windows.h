@@ -23,9 +23,10 @@ struct ProcessResult {
 // without a console window, in workingDirectory when it is not empty. Waits
 // for the child; one still running after timeout is killed. Fails only when
 // the child cannot be started, with the failing call and its error code.
-[[nodiscard]] base::Result<ProcessResult> RunProcess(
-    const std::u16string& applicationPath, const std::u16string& commandLine,
-    std::chrono::milliseconds timeout, const std::u16string& workingDirectory = u"");
+[[nodiscard]] base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
+                                                     const std::u16string& commandLine,
+                                                     std::chrono::milliseconds timeout,
+                                                     const std::u16string& workingDirectory = u"");
 
 // A child that runs beside the test, such as a window the test captures.
 // Killed, if still running, when the owner goes.

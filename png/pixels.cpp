@@ -1,0 +1,120 @@
+#include "png/pixels.h"
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstring>
+
+#include "png/cpu.h"
+
+namespace png::fast {
+namespace {
+
+bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
+  // The alpha bytes are all 255 when the AND of all pixels has them so.
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t i = 0;
+  while (i + 64 <= bytes) {
+    // Checked every 4 KiB, so that an image with alpha is told quickly.
+    __m128i all = _mm_set1_epi8(-1);
+    const std::size_t end = bytes - i >= 4096 ? i + 4096 : i + (bytes - i) / 64 * 64;
+    for (; i < end; i += 64) {
+      const auto* p = reinterpret_cast<const __m128i*>(rgba + i);
+      all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                             _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) != 0xFFFF) {
+      return false;
+    }
+  }
+  for (i += 3; i < bytes; i += 4) {
+    if (rgba[i] != 255) return false;
+  }
+  return true;
+}
+
+// ceil(2^32 / a): (x * m) >> 32 is x / a, rounded down, for every x below
+// 2^24, since x * (m * a - 2^32) < 2^24 * a <= 2^32.
+constexpr std::array<std::uint64_t, 256> MakeReciprocals() {
+  std::array<std::uint64_t, 256> m{};
+  for (std::uint64_t a = 1; a < 256; ++a) m[a] = ((std::uint64_t{1} << 32) + a - 1) / a;
+  return m;
+}
+constexpr std::array<std::uint64_t, 256> kReciprocal = MakeReciprocals();
+
+}  // namespace
+
+void DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
+  // Per 64-bit lane (two pixels) the six colour bytes are gathered at the
+  // lane's bottom, then the upper lane is moved down next to the lower one.
+  const __m128i firstPixel = _mm_set1_epi64x(0x0000000000FFFFFF);
+  const __m128i secondPixel = _mm_set1_epi64x(0x0000FFFFFF000000);
+  const __m128i lowLane = _mm_set_epi64x(0, -1);
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
+    const __m128i lanes = _mm_or_si128(_mm_and_si128(v, firstPixel),
+                                       _mm_and_si128(_mm_srli_epi64(v, 8), secondPixel));
+    const __m128i packed = _mm_or_si128(_mm_and_si128(lanes, lowLane),
+                                        _mm_srli_si128(_mm_andnot_si128(lowLane, lanes), 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), packed);
+  }
+  for (; x < width; ++x) std::memcpy(out + 3 * x, rgba + 4 * x, 3);
+}
+
+__attribute__((target("avx2"))) void DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width,
+                                                   std::uint8_t* out) {
+  // Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
+  // halves' colour bytes are joined into 24.
+  const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  std::size_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgba + 4 * x));
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), packed);
+  }
+  for (; x < width; ++x) std::memcpy(out + 3 * x, rgba + 4 * x, 3);
+}
+
+bool IsOpaque(const ImageView& image) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+  const auto height = static_cast<std::size_t>(image.height);
+  if (image.stride == rowBytes) return AlphaAllOpaque(image.pixels, rowBytes * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    if (!AlphaAllOpaque(image.pixels + y * image.stride, rowBytes)) return false;
+  }
+  return true;
+}
+
+void DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
+  if (HasAvx2()) {
+    DropAlphaAvx2(rgba, width, out);
+  } else {
+    DropAlphaSse2(rgba, width, out);
+  }
+}
+
+void Unpremultiply(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
+  // V * 65535 / A / 256, rounded down, wrapping to 8 bits; the same as
+  // ((V * 257) * 65535 / (A * 257)) >> 8, since 257 cancels exactly.
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::uint8_t* p = rgba + 4 * x;
+    std::uint8_t* q = out + 4 * x;
+    const std::uint32_t a = p[3];
+    if (a == 255) {
+      std::memcpy(q, p, 4);
+    } else if (a == 0) {
+      std::memset(q, 0, 4);
+    } else {
+      for (int i = 0; i < 3; ++i) {
+        const std::uint64_t scaled = std::uint64_t{p[i]} * 65535;
+        q[i] = static_cast<std::uint8_t>(((scaled * kReciprocal[a]) >> 32) >> 8);
+      }
+      q[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+}
+
+}  // namespace png::fast

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "png/png.h"
+
+// The fast pixel steps that turn the image's RGBA rows into PNG rows. Each
+// gives the same bytes as the plain code in encode_reference.
+namespace png::fast {
+
+// True when every pixel's alpha byte is 255; bytes between rows are ignored.
+bool IsOpaque(const ImageView& image);
+
+// width RGBA pixels to RGB: the alpha byte is dropped. out needs 3 * width +
+// kRowPadding writable bytes.
+void DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+// The two code paths behind DropAlpha, for tests; the AVX2 one only where
+// HasAvx2().
+void DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+void DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+
+// width premultiplied RGBA pixels to the un-premultiplied colour and
+// unchanged alpha of a colour type 6 row (4 * width bytes).
+void Unpremultiply(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+
+}  // namespace png::fast

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds both builds and runs every test: the native build's, then the
+# windows build's under Wine on a virtual display of its own; then, when the
+# fuzzers exist, each of them for a short while. Installs what is missing
+# first. Ends non-zero on any failure. The last line counts the tests of both
+# ctest runs, each fuzz target as one test and each build that failed as one
+# failed test:
+#
+#   N passed, N failed
+#
+# S2P_BUILD_DIR puts the two build trees elsewhere (default: build, which
+# holds the presets' native/ and windows/); S2P_FUZZ_SECONDS sets the time of
+# each fuzz target (default 20, 0 skips them).
+set -uo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cd "$S2P_ROOT"
+ensure_packages || exit 1
+
+buildRoot=${S2P_BUILD_DIR:-$S2P_ROOT/build}
+fuzzSeconds=${S2P_FUZZ_SECONDS:-20}
+passed=0
+failed=0
+logs=$(mktemp -d)
+trap 's2p_cleanup; rm -rf "$logs"' EXIT
+
+# Configures and builds one preset. A failure counts as one failed test.
+build() {
+  local preset=$1 dir=$buildRoot/$1 log=$logs/configure-$1.log
+  s2p_log "building $preset in $dir"
+  if ! cmake --preset "$preset" -B "$dir" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+  elif cmake --build "$dir" -j 2; then
+    return 0
+  fi
+  s2p_log "the $preset build failed"
+  ((++failed))
+  return 1
+}
+
+# Runs one build's tests and adds ctest's counts ("N tests failed out of M").
+run_ctest() {
+  local preset=$1 dir=$buildRoot/$1 log=$logs/ctest-$1.log
+  shift
+  s2p_log "testing $preset"
+  ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]} counts
+  counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ -z $counts ]]; then
+    s2p_log "ctest ran no test for $preset"
+    ((++failed))
+    return
+  fi
+  local bad=${counts%% *} total=${counts##* }
+  ((passed += total - bad, failed += bad))
+  ((status == 0 || bad > 0)) || ((++failed))
+}
+
+if build native; then
+  run_ctest native -j 2
+fi
+
+if build windows; then
+  start_xvfb && start_wine || { s2p_log "no display or Wine"; ((++failed)); }
+  # One at a time: the capture tests read the one screen.
+  [[ -n ${DISPLAY:-} ]] && run_ctest windows -j 1
+fi
+
+if [[ -x scripts/fuzz.sh || -f scripts/fuzz.sh ]] && ((fuzzSeconds > 0)); then
+  for source in fuzz/*_fuzz.cpp; do
+    [[ -e $source ]] || continue
+    target=$(basename "$source" _fuzz.cpp)
+    s2p_log "fuzzing $target for ${fuzzSeconds}s"
+    if bash scripts/fuzz.sh "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1; then
+      ((++passed))
+      tail -n 12 "$logs/fuzz-$target.log" | grep -E '^(stat::number_of_executed_units|Done)' >&2
+    else
+      tail -n 60 "$logs/fuzz-$target.log" >&2
+      s2p_log "fuzz target $target failed"
+      ((++failed))
+    fi
+  done
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))
