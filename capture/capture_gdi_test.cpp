@@ -112,9 +112,12 @@ TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
 }
 
 TEST(GdiCaptureTest, TheManifestMakesTheProcessDpiAware) {
-  // This test program carries the exe's manifest; under it the process sees
-  // the display in physical pixels.
+  // This test program carries the exe's manifest. Wine treats a process as
+  // DPI aware with or without one, so this shows that the manifest loads and
+  // start-up keeps the awareness; its content is checked in the exe below.
   EXPECT_TRUE(IsProcessDPIAware());
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
 TEST(GdiCaptureTest, TheExeCarriesTheManifest) {

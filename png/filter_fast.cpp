@@ -15,33 +15,37 @@ alignas(64) constexpr std::uint8_t kTailMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// Always inlined, also in unoptimised builds, where a call per vector
+// operation would make the code many times slower.
+#define S2P_VECTOR_OP inline __attribute__((always_inline))
+
 namespace sse2 {
 
 using Vec = __m128i;
 constexpr std::size_t kWidth = 16;
 
-inline Vec Zero() { return _mm_setzero_si128(); }
-inline Vec Set1(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
-inline Vec LoadU(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
-inline void StoreU(std::uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<Vec*>(p), v); }
-inline Vec Sub8(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
-inline Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
-inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
-inline Vec SubsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
-inline Vec AddsU8(Vec a, Vec b) { return _mm_adds_epu8(a, b); }
-inline Vec MinU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
-inline Vec CmpEq8(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
-inline Vec Avg8(Vec a, Vec b) { return _mm_avg_epu8(a, b); }
+S2P_VECTOR_OP Vec Zero() { return _mm_setzero_si128(); }
+S2P_VECTOR_OP Vec Set1(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+S2P_VECTOR_OP Vec LoadU(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
+S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<Vec*>(p), v); }
+S2P_VECTOR_OP Vec Sub8(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+S2P_VECTOR_OP Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+S2P_VECTOR_OP Vec SubsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
+S2P_VECTOR_OP Vec AddsU8(Vec a, Vec b) { return _mm_adds_epu8(a, b); }
+S2P_VECTOR_OP Vec MinU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
+S2P_VECTOR_OP Vec CmpEq8(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+S2P_VECTOR_OP Vec Avg8(Vec a, Vec b) { return _mm_avg_epu8(a, b); }
 // Where mask is set, ifSet, else ifClear.
-inline Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
+S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
-inline Vec AbsDiff(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 // |d| of d read as a signed byte: the smaller of d and -d read unsigned.
-inline Vec Abs8(Vec d) { return _mm_min_epu8(d, _mm_sub_epi8(Zero(), d)); }
-inline Vec SumBytes(Vec v) { return _mm_sad_epu8(v, Zero()); }
-inline Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
-inline std::uint64_t Total(Vec v) {
+S2P_VECTOR_OP Vec Abs8(Vec d) { return _mm_min_epu8(d, _mm_sub_epi8(Zero(), d)); }
+S2P_VECTOR_OP Vec SumBytes(Vec v) { return _mm_sad_epu8(v, Zero()); }
+S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
+S2P_VECTOR_OP std::uint64_t Total(Vec v) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
 }
@@ -58,30 +62,30 @@ namespace avx2 {
 using Vec = __m256i;
 constexpr std::size_t kWidth = 32;
 
-inline Vec Zero() { return _mm256_setzero_si256(); }
-inline Vec Set1(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-inline Vec LoadU(const std::uint8_t* p) {
+S2P_VECTOR_OP Vec Zero() { return _mm256_setzero_si256(); }
+S2P_VECTOR_OP Vec Set1(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+S2P_VECTOR_OP Vec LoadU(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
 }
-inline void StoreU(std::uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
-inline Vec Sub8(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
-inline Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-inline Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
-inline Vec SubsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
-inline Vec AddsU8(Vec a, Vec b) { return _mm256_adds_epu8(a, b); }
-inline Vec MinU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
-inline Vec CmpEq8(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
-inline Vec Avg8(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
-inline Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
+S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+S2P_VECTOR_OP Vec Sub8(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+S2P_VECTOR_OP Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+S2P_VECTOR_OP Vec SubsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
+S2P_VECTOR_OP Vec AddsU8(Vec a, Vec b) { return _mm256_adds_epu8(a, b); }
+S2P_VECTOR_OP Vec MinU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
+S2P_VECTOR_OP Vec CmpEq8(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+S2P_VECTOR_OP Vec Avg8(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
+S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm256_blendv_epi8(ifClear, ifSet, mask);
 }
-inline Vec AbsDiff(Vec a, Vec b) {
+S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) {
   return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
 }
-inline Vec Abs8(Vec d) { return _mm256_abs_epi8(d); }
-inline Vec SumBytes(Vec v) { return _mm256_sad_epu8(v, Zero()); }
-inline Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
-inline std::uint64_t Total(Vec v) {
+S2P_VECTOR_OP Vec Abs8(Vec d) { return _mm256_abs_epi8(d); }
+S2P_VECTOR_OP Vec SumBytes(Vec v) { return _mm256_sad_epu8(v, Zero()); }
+S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
+S2P_VECTOR_OP std::uint64_t Total(Vec v) {
   const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(pairs)) +
          static_cast<std::uint64_t>(_mm_extract_epi64(pairs, 1));
@@ -92,6 +96,8 @@ inline std::uint64_t Total(Vec v) {
 }  // namespace avx2
 
 #pragma GCC pop_options
+
+#undef S2P_VECTOR_OP
 
 }  // namespace
 

@@ -84,12 +84,13 @@ Bytes Encode(const png::ImageView& image) {
 }
 
 Bytes Expected(const png::test::TestImage& image) {
-  Bytes out;
+  Bytes out(static_cast<std::size_t>(image.width * image.height) * 4);
+  std::uint8_t* q = out.data();
   for (std::int64_t y = 0; y < image.height; ++y) {
-    for (std::int64_t x = 0; x < image.width; ++x) {
+    for (std::int64_t x = 0; x < image.width; ++x, q += 4) {
       const std::uint8_t* p = image.Pixel(x, y);
       const auto pixel = png::reference::Unpremultiply({p[0], p[1], p[2], p[3]});
-      out.insert(out.end(), pixel.begin(), pixel.end());
+      std::memcpy(q, pixel.data(), 4);
     }
   }
   return out;
@@ -135,8 +136,9 @@ Bytes ReadFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-// Real screenshots, as stored and made opaque as a capture would be: the fast
-// encoder gives the plain one's bytes, and decoding gives the pixels back.
+// Real screenshots, made opaque as a capture would be, and as stored when
+// they have alpha: the fast encoder gives the plain one's bytes, and decoding
+// gives the pixels back.
 TEST(BenchImages, EncodeAsTheReferenceDoes) {
   const std::filesystem::path dir = S2P_BENCH_IMAGES;
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no " << dir;
@@ -144,23 +146,24 @@ TEST(BenchImages, EncodeAsTheReferenceDoes) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    const LibpngImage source = DecodeWithLibpng(ReadFile(entry.path()));
+    LibpngImage source = DecodeWithLibpng(ReadFile(entry.path()));
     ASSERT_EQ(source.error, "");
     ++images;
-    for (const bool opaque : {false, true}) {
-      SCOPED_TRACE(opaque ? "opaque" : "as stored");
-      png::test::TestImage image{source.rgba, source.width, source.height,
-                                 std::size_t{source.width} * 4};
-      if (opaque) {
-        for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-      }
-      const Bytes fast = Encode(image.View());
+    png::test::TestImage image{std::move(source.rgba), source.width, source.height,
+                               std::size_t{source.width} * 4};
+    std::vector<png::test::TestImage> variants;
+    if (!png::reference::IsOpaque(image.View())) variants.push_back(image);
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    variants.push_back(std::move(image));
+    for (const png::test::TestImage& variant : variants) {
+      const Bytes fast = Encode(variant.View());
       png::test::MemorySink plain;
-      ASSERT_EQ(png::reference::Encode(image.View(), plain), "");
+      ASSERT_EQ(png::reference::Encode(variant.View(), plain), "");
       ASSERT_EQ(fast, plain.bytes);
       auto decoded = testsupport::ReadPng(fast);
       ASSERT_TRUE(decoded.has_value()) << decoded.error();
-      EXPECT_EQ(decoded->rgba, Expected(image));
+      EXPECT_EQ(decoded->colourType, variants.size() == 2 && &variant == &variants[0] ? 6 : 2);
+      EXPECT_EQ(decoded->rgba, Expected(variant));
     }
   }
   EXPECT_GT(images, 0);

@@ -1,29 +1,40 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang (ASan and UBSan) and runs it.
 #
-#   scripts/fuzz.sh TARGET SECONDS
+#   scripts/fuzz.sh TARGET SECONDS [LIBFUZZER-OPTION...]
 #
-# The binary, its growing corpus and any crash input go to build/fuzz/. A new
-# target is one more line in the case statement below: its fuzz source first,
-# then the sources it tests.
+# The binary, its growing corpus and any crash input go to build/fuzz/. Extra
+# arguments go to the fuzzer as they are (say -runs=10000000 for a long run
+# that stops at a count). A new target is one more line in the case statement
+# below: its fuzz source first, then the sources it tests.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-usage="usage: scripts/fuzz.sh TARGET SECONDS (TARGET: commandline, quote)"
+usage="usage: scripts/fuzz.sh TARGET SECONDS [OPTION...] (TARGET: commandline, quote, png, longpath)"
 target=${1:?$usage}
 seconds=${2:?$usage}
+shift 2
 
+libs=()
 case $target in
   commandline) sources=(fuzz/commandline_fuzz.cpp cli/commandline.cpp cli/flags.cpp cli/quote.cpp base/utf.cpp) ;;
   quote) sources=(fuzz/quote_fuzz.cpp cli/quote.cpp base/utf.cpp) ;;
+  png)
+    sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_stream.cpp
+      png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
+    libs=(-lz)
+    ;;
+  longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
   *)
     echo "$usage" >&2
     exit 2
     ;;
 esac
 
+# clang 16: the Debian default clang 14 cannot compile libstdc++ 12's
+# <expected>, which the error values are built on.
 missing=()
-for package in clang libclang-rt-14-dev; do
+for package in clang-16 libclang-rt-16-dev zlib1g-dev; do
   if [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) != installed ]]; then
     missing+=("$package")
   fi
@@ -38,9 +49,13 @@ fi
 
 out=$root/build/fuzz
 mkdir -p "$out/$target-corpus"
-clang++ -std=c++2b -O1 -g -fno-omit-frame-pointer \
+# libstdc++ enables std::expected only when __cpp_concepts reports conditionally
+# trivial special members (202002L). Clang 16 implements them but still
+# reports 201907L, so the macro is set to what the compiler really does.
+clang++-16 -std=c++2b -D__cpp_concepts=202002L -Wno-builtin-macro-redefined \
+  -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "${sources[@]/#/$root/}" -o "$out/$target"
+  -I"$root" "${sources[@]/#/$root/}" "${libs[@]}" -o "$out/$target"
 
 "$out/$target" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$out/$target-" "$out/$target-corpus"
+  -artifact_prefix="$out/$target-" "$@" "$out/$target-corpus"

@@ -1,0 +1,84 @@
+// Arbitrary paths through ExtendedLengthPath, each also behind a long absolute
+// prefix so that every input reaches the extended form's branch. The result is
+// the path unchanged, or the extended form, whose elements are the path's own
+// without "." ones and without repeated separators; exactly the paths the rule
+// names get that form.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/longpath.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The non-empty runs between separators.
+std::vector<std::string_view> Elements(std::string_view path) {
+  std::vector<std::string_view> elements;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (i > start) elements.push_back(path.substr(start, i - start));
+    start = i + 1;
+  }
+  return elements;
+}
+
+bool WantsExtendedForm(std::string_view path) {
+  const bool drive = path.size() >= 3 &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && IsSeparator(path[2]);
+  if (path.size() < 248 || !drive) return false;
+  for (std::string_view element : Elements(path.substr(2))) {
+    if (element == "..") return false;
+  }
+  return true;
+}
+
+void CheckPath(std::string_view path) {
+  const std::string result = capture::ExtendedLengthPath(path);
+  if (!WantsExtendedForm(path)) {
+    Check(result == path, "other paths stay unchanged");
+    return;
+  }
+  const std::string_view prefix = "\\\\?\\";
+  Check(result.starts_with(prefix), "extended prefix");
+  const std::string_view rest = std::string_view(result).substr(prefix.size());
+  Check(rest.size() >= 3 && rest.substr(0, 2) == path.substr(0, 2) && rest[2] == '\\',
+        "the drive, then a backslash");
+  Check(rest.find('/') == rest.npos, "only backslashes");
+  Check(rest.find("\\\\") == rest.npos, "no repeated separator");
+  Check(rest.size() == 3 || rest.back() != '\\', "no trailing separator but the root's");
+
+  std::vector<std::string_view> kept;
+  for (std::string_view element : Elements(path.substr(2))) {
+    if (element != ".") kept.push_back(element);
+  }
+  const std::vector<std::string_view> got = Elements(rest.substr(2));
+  for (std::string_view element : got) {
+    Check(element != "." && element != "..", "no dot elements");
+  }
+  Check(got == kept, "the path's elements, in order, without the dot ones");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view path(reinterpret_cast<const char*>(data), size);
+  CheckPath(path);
+  CheckPath("C:\\" + std::string(250, 'x') + "\\" + std::string(path));
+  CheckPath("z:/" + std::string(path) + "/" + std::string(250, 'y'));
+  return 0;
+}
