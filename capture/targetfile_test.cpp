@@ -7,6 +7,7 @@
 
 #include "base/panic.h"
 #include "capture/capture.h"
+#include "tests/support/png_reader.h"
 #include "winapi/winapi_fake.h"
 
 namespace capture {
@@ -157,11 +158,26 @@ TEST_F(CaptureScreenTest, AFailedWriteReturnsTheWriteErrorAndKeepsWhatWasWritten
   EXPECT_EQ(Fake().files[u"shot.png"].size(), 100u);
 }
 
-TEST_F(CaptureScreenTest, ASuccessfulRunWritesAPngAndReleasesEverything) {
+TEST_F(CaptureScreenTest, ASuccessfulRunWritesTheScreenAsAnOpaquePng) {
+  Fake().screenWidth = 37;
+  Fake().screenHeight = 21;
   EXPECT_EQ(CaptureScreen("shot.png"), "");
-  const std::string& png = Fake().files[u"shot.png"];
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string& file = Fake().files[u"shot.png"];
+  const auto png = testsupport::ReadPng(Bytes(file));
+  ASSERT_TRUE(png.has_value()) << png.error();
+  EXPECT_EQ(png->width, 37u);
+  EXPECT_EQ(png->height, 21u);
+  // The stand-in's fourth byte is 0 everywhere: a screen is opaque all the same.
+  EXPECT_EQ(png->colourType, 2);
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const auto screen = Fake().screenPixel(x, y);
+      const std::uint8_t* pixel = &png->rgba[(y * 37 + x) * 4];
+      ASSERT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
+                (std::vector<int>{screen[2], screen[1], screen[0], 255}))
+          << "at " << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ seconds=${2:?$usage}
 shift 2
 
 libs=()
+flags=()
 case $target in
   commandline) sources=(fuzz/commandline_fuzz.cpp cli/commandline.cpp cli/flags.cpp cli/quote.cpp base/utf.cpp) ;;
   quote) sources=(fuzz/quote_fuzz.cpp cli/quote.cpp base/utf.cpp) ;;
@@ -23,6 +24,10 @@ case $target in
     sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_stream.cpp
       png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
     libs=(-lz)
+    # Clang ignores the GCC pragma that enables AVX2 for the vector filters
+    # alone, so the whole target is built for AVX2. The fuzzer then runs the
+    # AVX2 code path, the one this machine takes.
+    flags=(-mavx2)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
   *)
@@ -52,10 +57,10 @@ mkdir -p "$out/$target-corpus"
 # libstdc++ enables std::expected only when __cpp_concepts reports conditionally
 # trivial special members (202002L). Clang 16 implements them but still
 # reports 201907L, so the macro is set to what the compiler really does.
-clang++-16 -std=c++2b -D__cpp_concepts=202002L -Wno-builtin-macro-redefined \
+clang++-16 -std=c++2b -D__cpp_concepts=202002L -Wno-builtin-macro-redefined -Wno-macro-redefined \
   -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "${sources[@]/#/$root/}" "${libs[@]}" -o "$out/$target"
+  "${flags[@]}" -I"$root" "${sources[@]/#/$root/}" "${libs[@]}" -o "$out/$target"
 
 "$out/$target" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/$target-" "$@" "$out/$target-corpus"
