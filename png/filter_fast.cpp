@@ -41,9 +41,8 @@ S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
-// |d| of d read as a signed byte: the smaller of d and -d read unsigned.
-S2P_VECTOR_OP Vec Abs8(Vec d) { return _mm_min_epu8(d, _mm_sub_epi8(Zero(), d)); }
-S2P_VECTOR_OP Vec SumBytes(Vec v) { return _mm_sad_epu8(v, Zero()); }
+// Sums of |a - b| over each 8 bytes, in 64-bit lanes.
+S2P_VECTOR_OP Vec SumAbsDiff(Vec a, Vec b) { return _mm_sad_epu8(a, b); }
 S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
 S2P_VECTOR_OP std::uint64_t Total(Vec v) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) +
@@ -82,8 +81,7 @@ S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
 S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) {
   return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
 }
-S2P_VECTOR_OP Vec Abs8(Vec d) { return _mm256_abs_epi8(d); }
-S2P_VECTOR_OP Vec SumBytes(Vec v) { return _mm256_sad_epu8(v, Zero()); }
+S2P_VECTOR_OP Vec SumAbsDiff(Vec a, Vec b) { return _mm256_sad_epu8(a, b); }
 S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
 S2P_VECTOR_OP std::uint64_t Total(Vec v) {
   const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));

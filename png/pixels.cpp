@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -10,14 +11,23 @@
 namespace png::fast {
 namespace {
 
-bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
-  // The alpha bytes are all 255 when the AND of all pixels has them so.
+// The alpha bytes are all 255 when the AND of all pixels has them so; the
+// AND is tested every 4 KiB, so that an image with alpha is told quickly.
+constexpr std::size_t kCheckEvery = 4096;
+
+bool TailOpaque(const std::uint8_t* rgba, std::size_t from, std::size_t bytes) {
+  for (std::size_t i = from + 3; i < bytes; i += 4) {
+    if (rgba[i] != 255) return false;
+  }
+  return true;
+}
+
+bool AlphaAllOpaqueSse2(const std::uint8_t* rgba, std::size_t bytes) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
   while (i + 64 <= bytes) {
-    // Checked every 4 KiB, so that an image with alpha is told quickly.
     __m128i all = _mm_set1_epi8(-1);
-    const std::size_t end = bytes - i >= 4096 ? i + 4096 : i + (bytes - i) / 64 * 64;
+    const std::size_t end = std::min(bytes & ~std::size_t{63}, i + kCheckEvery);
     for (; i < end; i += 64) {
       const auto* p = reinterpret_cast<const __m128i*>(rgba + i);
       all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
@@ -27,10 +37,30 @@ bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
       return false;
     }
   }
-  for (i += 3; i < bytes; i += 4) {
-    if (rgba[i] != 255) return false;
+  return TailOpaque(rgba, i, bytes);
+}
+
+__attribute__((target("avx2"))) bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba,
+                                                        std::size_t bytes) {
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t i = 0;
+  while (i + 128 <= bytes) {
+    __m256i all = _mm256_set1_epi8(-1);
+    const std::size_t end = std::min(bytes & ~std::size_t{127}, i + kCheckEvery);
+    for (; i < end; i += 128) {
+      const auto* p = reinterpret_cast<const __m256i*>(rgba + i);
+      all = _mm256_and_si256(
+          all, _mm256_and_si256(
+                   _mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                   _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3))));
+    }
+    if (!_mm256_testc_si256(all, alphaBits)) return false;
   }
-  return true;
+  return TailOpaque(rgba, i, bytes);
+}
+
+bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
+  return HasAvx2() ? AlphaAllOpaqueAvx2(rgba, bytes) : AlphaAllOpaqueSse2(rgba, bytes);
 }
 
 // ceil(2^32 / a): (x * m) >> 32 is x / a, rounded down, for every x below

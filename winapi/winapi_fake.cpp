@@ -146,6 +146,14 @@ int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc, 
   if (dib == fake::dibs.end()) return 0;
   auto& target = dib->second;
   for (int row = 0; row < std::min(height, target.height - y); ++row) {
+    if (state.screenRow) {
+      const int columns = std::min(width, target.width - x);
+      if (columns > 0) {
+        state.screenRow(sourceX, sourceY + row, columns,
+                        &target.pixels[(static_cast<std::size_t>(y + row) * target.width + x) * 4]);
+      }
+      continue;
+    }
     for (int column = 0; column < std::min(width, target.width - x); ++column) {
       const auto pixel = state.screenPixel(sourceX + column, sourceY + row);
       const std::size_t at =

@@ -39,6 +39,10 @@ struct State {
     return {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
             static_cast<std::uint8_t>(x + y), 0};
   };
+  // When set, BitBlt asks it for whole rows instead of asking screenPixel for
+  // each pixel: it fills width pixels (4 bytes each) of the screen row y from
+  // column x on. Fast enough for many captures of full-size screens.
+  std::function<void(int x, int y, int width, std::uint8_t* bgra)> screenRow;
 
   // Calls to fail, by name ("GetDC", "CreateDIBSection", "CreateFileW", ...).
   // A failure stays in force until Reset.
