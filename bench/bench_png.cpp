@@ -9,12 +9,13 @@
 // Further: BgraToRgba against memcpy of the same bytes, and the memory an
 // encode allocates at two heights of the same width. A summary table follows
 // the benchmark output. --out DIR writes each image as our encoder makes it.
+// Times are the thread's CPU time (see Clock), the reported ratios medians of
+// per-pair ratios.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/allocation_counter.h"
 #include "bench/libpng_codec.h"
@@ -33,7 +36,17 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
+
+// The thread's CPU time, user and system: other load on the machine does not
+// count, page faults do.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+};
 
 struct BenchImage {
   std::string name;
@@ -70,9 +83,7 @@ class DiscardSink : public png::Sink {
   std::size_t size = 0;
 };
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double Seconds(double start) { return Clock::now() - start; }
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;

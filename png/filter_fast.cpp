@@ -34,13 +34,13 @@ S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 S2P_VECTOR_OP Vec SubsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
 S2P_VECTOR_OP Vec AddsU8(Vec a, Vec b) { return _mm_adds_epu8(a, b); }
 S2P_VECTOR_OP Vec MinU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
+S2P_VECTOR_OP Vec MaxU8(Vec a, Vec b) { return _mm_max_epu8(a, b); }
 S2P_VECTOR_OP Vec CmpEq8(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
 S2P_VECTOR_OP Vec Avg8(Vec a, Vec b) { return _mm_avg_epu8(a, b); }
 // Where mask is set, ifSet, else ifClear.
 S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
-S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 // Sums of |a - b| over each 8 bytes, in 64-bit lanes.
 S2P_VECTOR_OP Vec SumAbsDiff(Vec a, Vec b) { return _mm_sad_epu8(a, b); }
 S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
@@ -73,13 +73,11 @@ S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 S2P_VECTOR_OP Vec SubsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
 S2P_VECTOR_OP Vec AddsU8(Vec a, Vec b) { return _mm256_adds_epu8(a, b); }
 S2P_VECTOR_OP Vec MinU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
+S2P_VECTOR_OP Vec MaxU8(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
 S2P_VECTOR_OP Vec CmpEq8(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
 S2P_VECTOR_OP Vec Avg8(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
 S2P_VECTOR_OP Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm256_blendv_epi8(ifClear, ifSet, mask);
-}
-S2P_VECTOR_OP Vec AbsDiff(Vec a, Vec b) {
-  return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
 }
 S2P_VECTOR_OP Vec SumAbsDiff(Vec a, Vec b) { return _mm256_sad_epu8(a, b); }
 S2P_VECTOR_OP Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }

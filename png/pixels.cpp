@@ -95,11 +95,20 @@ void DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* ou
 __attribute__((target("avx2"))) void DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width,
                                                    std::uint8_t* out) {
   // Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
-  // halves' colour bytes are joined into 24.
+  // halves' colour bytes are joined into 24. Four vectors a step keep enough
+  // loads in flight to run at the speed of memory.
   const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const auto* in = reinterpret_cast<const __m256i*>(rgba + 4 * x);
+    for (int k = 0; k < 4; ++k) {
+      const __m256i packed =
+          _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(_mm256_loadu_si256(in + k), gather), join);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x + 24 * k), packed);
+    }
+  }
   for (; x + 8 <= width; x += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgba + 4 * x));
     const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);

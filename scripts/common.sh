@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by run.sh and test.sh; source it, don't run it.
 #
 #   ensure_packages          installs the Debian packages that are missing
@@ -61,7 +62,8 @@ start_xvfb() {
     fi
     sleep 0.05
   done
-  export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+  DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+  export DISPLAY
   rm -f "$numberFile"
   s2p_log "virtual display $DISPLAY (Xvfb pid $S2P_XVFB_PID)"
 }

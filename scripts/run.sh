@@ -49,7 +49,8 @@ if [[ -z ${DISPLAY:-} ]]; then
   wait_for_window xclock
   wait_for_window xeyes
   wait_for_window xlogo
-  wait_for_window "Untitled - Notepad"
+  # Its title follows the locale: if it is not found, capture anyway.
+  wait_for_window "Untitled - Notepad" || true
   sleep 1  # the first paint after mapping
 else
   s2p_log "capturing the display $DISPLAY"

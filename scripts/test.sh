@@ -14,7 +14,7 @@
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-cd "$S2P_ROOT"
+cd "$S2P_ROOT" || exit 1
 ensure_packages || exit 1
 
 buildRoot=${S2P_BUILD_DIR:-$S2P_ROOT/build}
@@ -61,12 +61,16 @@ if build native; then
 fi
 
 if build windows; then
-  start_xvfb && start_wine || { s2p_log "no display or Wine"; ((++failed)); }
-  # One at a time: the capture tests read the one screen.
-  [[ -n ${DISPLAY:-} ]] && run_ctest windows -j 1
+  if start_xvfb && start_wine; then
+    # One at a time: the capture tests read the one screen.
+    run_ctest windows -j 1
+  else
+    s2p_log "no virtual display or Wine for the windows tests"
+    ((++failed))
+  fi
 fi
 
-if [[ -x scripts/fuzz.sh || -f scripts/fuzz.sh ]] && ((fuzzSeconds > 0)); then
+if [[ -f scripts/fuzz.sh ]] && ((fuzzSeconds > 0)); then
   for source in fuzz/*_fuzz.cpp; do
     [[ -e $source ]] || continue
     target=$(basename "$source" _fuzz.cpp)

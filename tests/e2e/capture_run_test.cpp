@@ -118,7 +118,8 @@ class PatternOnScreen : public ::testing::Environment {
     child_.emplace(std::move(*child));
     HANDLE waitFor[] = {ready_, static_cast<HANDLE>(child_->Handle())};
     ASSERT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60'000), WAIT_OBJECT_0)
-        << "the pattern window did not appear on the screen";
+        << "the pattern window did not appear on the screen"
+        << (child_->Wait(0ms) ? "; its exit status: " + std::to_string(child_->ExitCode()) : "");
   }
   void TearDown() override {
     SetEvent(quit_);

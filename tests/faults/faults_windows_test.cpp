@@ -1,0 +1,291 @@
+// Hostile targets and command lines against the real program under the real
+// system: odd and reserved names, the longest command line and path the
+// system takes, text that is not valid UTF-16, a read-only file and a reader
+// that goes away in the middle of the write. Whatever happens, the run ends
+// with status 0 and nothing printed, or with status 2 and a report naming the
+// target as given; it never crashes, hangs or reports a failure as success.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/utf.h"
+#include "capture/capture.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/process_windows.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ProcessResult;
+using testsupport::ScratchFolder;
+
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
+
+ProcessResult RunProgram(const std::u16string& commandLine, const ScratchFolder& folder) {
+  auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
+                                        folder.Text());
+  EXPECT_TRUE(result.has_value()) << result.error();
+  const ProcessResult run = result.value_or(ProcessResult{});
+  EXPECT_FALSE(run.timedOut) << "the program hung";
+  return run;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  return files;
+}
+
+// Text after the report's "panic: VERB TARGET: " up to its line feed.
+std::string ReportedSystemText(const std::string& err, const std::string& head) {
+  if (!err.starts_with(head)) return {};
+  const std::size_t end = err.find('\n', head.size());
+  return err.substr(head.size(), end == std::string::npos ? std::string::npos : end - head.size());
+}
+
+// The two clean ends of a run on target: silent success, or the "open" or
+// "write" report naming the target as given, with a system text, an empty
+// line and the stack report. Returns which it was, for the trace.
+std::string ExpectCleanEnd(const ProcessResult& result, const std::string& target) {
+  EXPECT_EQ(result.out, "");
+  if (result.exitCode == 0) {
+    EXPECT_EQ(result.err, "");
+    return "status 0";
+  }
+  EXPECT_EQ(result.exitCode, 2u) << "neither success nor a reported failure: a crash?";
+  const std::string open = "panic: open " + target + ": ";
+  const std::string write = "panic: write " + target + ": ";
+  const std::string& head = result.err.starts_with(write) ? write : open;
+  const std::string text = ReportedSystemText(result.err, head);
+  EXPECT_FALSE(text.empty()) << "report:\n" << result.err;
+  EXPECT_NE(result.err.find("\n\n", head.size()), std::string::npos) << "no stack report";
+  return head.substr(7) + text;
+}
+
+// A file the program wrote must be a whole screenshot.
+void ExpectScreenshot(const std::filesystem::path& path) {
+  const auto png = testsupport::ReadPng(ReadBytes(path));
+  ASSERT_TRUE(png.has_value()) << Utf8(path.u16string()) << ": " << png.error();
+  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+TEST(OddNames, ReservedAndOddNamesEndCleanly) {
+  const char16_t* const targets[] = {
+      u"CON",        u"CONIN$",     u"CONOUT$",  u"NUL",      u"nul.png",   u"\\\\.\\NUL",
+      u"shot.png.",  u"shot.png ",  u"...",      u" ",        u"a*b.png",   u"a?b.png",
+      u"a<b>.png",   u"a|b.png",    u"\\\\?\\",  u"\\\\",   u"C:",
+      u"\\\\.\\pipe\\s2p-no-such-pipe",           u"\\\\no-such-host\\share\\shot.png",
+  };
+  for (const char16_t* target : targets) {
+    ScratchFolder folder;
+    // Backslashes before the closing quote are doubled, or they would escape it.
+    std::u16string quoted = std::u16string(u"screen2png \"") + target;
+    for (std::size_t i = quoted.size(); i > 0 && quoted[i - 1] == u'\\'; --i) quoted += u'\\';
+    quoted += u'"';
+    const ProcessResult result = RunProgram(quoted, folder);
+    const std::string shown = Utf8(target);
+    const std::string outcome = ExpectCleanEnd(result, shown);
+    SCOPED_TRACE(shown + " -> " + outcome);
+    std::printf("  [%s] %s\n", shown.c_str(), outcome.c_str());
+    for (const auto& file : Files(folder.Path())) {
+      EXPECT_EQ(result.exitCode, 0u) << "a failed run left a file";
+      ExpectScreenshot(file);
+    }
+  }
+}
+
+// The command line is as long as the system lets a process have: a target of
+// some 32,700 characters. The system refuses the name; the program says so.
+TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
+  ScratchFolder folder;
+  const std::u16string head = u"screen2png \"" + folder.Text() + u"\\";
+  for (const std::size_t length : {std::size_t{32767}, std::size_t{32766}}) {
+    const std::u16string target = folder.Text() + u"\\" + std::u16string(length - head.size() - 1, u'n');
+    const std::u16string commandLine = u"screen2png \"" + target + u"\"";
+    ASSERT_EQ(commandLine.size(), length);
+    auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
+                                          folder.Text());
+    if (!result.has_value()) {
+      std::printf("  a command line of %zu characters: %s\n", length, result.error().c_str());
+      continue;  // over the system's limit: the next one is 1 shorter
+    }
+    std::printf("  a command line of %zu characters started\n", length);
+    EXPECT_FALSE(result->timedOut);
+    const std::string outcome = ExpectCleanEnd(*result, Utf8(target));
+    EXPECT_EQ(result->exitCode, 2u);
+    std::printf("  -> %s\n", outcome.substr(0, 12).c_str());
+    EXPECT_TRUE(Files(folder.Path()).empty());
+    return;
+  }
+  FAIL() << "no command line near the limit could be started";
+}
+
+// In the program's own process, past any command line: paths of exactly 32767
+// characters, the most a system path can hold, absolute (so handed over in
+// the extended-length form, 4 characters longer still) and relative.
+TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
+  ScratchFolder folder;
+  const std::string absolute = Utf8(folder.Text()) + "\\";
+  const std::string rows[] = {
+      absolute + std::string(32767 - absolute.size(), 'p'),
+      std::string(32767, 'r'),
+      absolute + [] {
+        std::string elements;
+        while (elements.size() < 32767 - 300) elements += "deep\\";
+        return elements;
+      }(),
+  };
+  for (std::string path : rows) {
+    path.resize(32767, 'q');
+    SCOPED_TRACE(path.substr(0, 40) + "...");
+    const base::Error error = capture::CaptureScreen(path);
+    const std::string head = "open " + path + ": ";
+    ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
+    EXPECT_GT(error.size(), head.size());
+    std::printf("  a path of %zu characters: open ...: %s\n", path.size(),
+                error.substr(head.size()).c_str());
+  }
+  EXPECT_TRUE(Files(folder.Path()).empty());
+}
+
+// Lone surrogates become U+FFFD in the argument vector; a target holding one
+// reaches the system in that form or is named in the error.
+TEST(InvalidUtf16, LoneSurrogatesInTheTargetReachTheSystemAsReplacementCharacters) {
+  const std::u16string targets[] = {
+      u"\xD800.png",
+      u"shot\xDC00.png",
+      u"\xDC00\xD800.png",
+      u"end\xDBFF",
+  };
+  for (const std::u16string& target : targets) {
+    ScratchFolder folder;
+    const std::string asUtf8 = Utf8(target);
+    SCOPED_TRACE(asUtf8);
+    ASSERT_NE(asUtf8.find("\xEF\xBF\xBD"), std::string::npos);
+    const ProcessResult result = RunProgram(u"screen2png " + target, folder);
+    const std::string outcome = ExpectCleanEnd(result, asUtf8);
+    std::printf("  %-20s %s\n", asUtf8.c_str(), outcome.c_str());
+    if (result.exitCode != 0) continue;
+    const auto files = Files(folder.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Utf8(files[0].filename().u16string()), asUtf8);
+    ExpectScreenshot(files[0]);
+  }
+}
+
+TEST(InvalidUtf16, LoneSurrogatesInOptionsAndTheProgramNameGiveTheUsualAnswers) {
+  ScratchFolder folder;
+  const std::string listing = "Usage of screen2png:\n  -version\n    \tPrint version\n";
+  struct Row {
+    const char* name;
+    std::u16string commandLine;
+    std::uint32_t status;
+    std::string out;
+    std::string errStart;  // the whole standard error when errEnd is empty
+    std::string errEnd;
+  };
+  const Row rows[] = {
+      {"program name", u"scr\xD800", 0, "Usage: scr\xEF\xBF\xBD <target filepath>\n", "", ""},
+      {"option name", u"screen2png -\xDC00", 2, "",
+       "flag provided but not defined: -\xEF\xBF\xBD\n" + listing, ""},
+      {"boolean value", u"screen2png -version=\xD800\xD800", 2, "",
+       "invalid boolean value \"", "\" for -version: parse error\n" + listing},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult result = RunProgram(row.commandLine, folder);
+    EXPECT_EQ(result.exitCode, row.status);
+    EXPECT_EQ(result.out, row.out);
+    if (row.errEnd.empty()) {
+      EXPECT_EQ(result.err, row.errStart);
+    } else {
+      EXPECT_TRUE(result.err.starts_with(row.errStart) && result.err.ends_with(row.errEnd))
+          << result.err;
+    }
+  }
+  EXPECT_TRUE(Files(folder.Path()).empty());
+}
+
+// Invalid UTF-8 handed to CaptureScreen itself: the system gets U+FFFD for
+// each bad byte, and an error shows the bytes as given.
+TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters) {
+  ScratchFolder folder;
+  const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
+  const base::Error error = capture::CaptureScreen(target);
+  if (!error.empty()) {
+    EXPECT_TRUE(error.starts_with("open " + target + ": ")) << error;
+    return;
+  }
+  const auto files = Files(folder.Path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(Utf8(files[0].filename().u16string()), base::Utf16ToUtf8(base::Utf8ToUtf16("bad\xFF\xC0-\xED\xA0\x80.png")));
+  ExpectScreenshot(files[0]);
+}
+
+// Where the system honours the read-only attribute, the program cannot open
+// the file and leaves it as it was. Wine running as root opens it anyway.
+TEST(ReadOnly, AReadOnlyTargetGivesTheOpenErrorAndStaysAsItWas) {
+  ScratchFolder folder;
+  const std::filesystem::path target = folder.Path() / "kept.png";
+  std::ofstream(target, std::ios::binary) << "old bytes";
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY)) << GetLastError();
+  const HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system opens read-only files for writing (Wine running as root)";
+  }
+  const ProcessResult result = RunProgram(u"screen2png kept.png", folder);
+  EXPECT_EQ(result.exitCode, 2u);
+  EXPECT_FALSE(ReportedSystemText(result.err, "panic: open kept.png: ").empty()) << result.err;
+  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old bytes");
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The target is a pipe that takes one byte at a time and whose reader goes
+// away before reading anything: the write fails in the middle of the stream.
+TEST(WriteFailure, AReaderThatGoesAwayGivesTheWriteError) {
+  ScratchFolder folder;
+  const std::u16string name =
+      u"\\\\.\\pipe\\s2p-faults-" + base::Utf8ToUtf16(std::to_string(GetCurrentProcessId()));
+  const HANDLE server = CreateNamedPipeW(Wide(name), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                         1, 1, 1, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
+  std::thread reader([server] {
+    // Connected once the program has opened its target; the pipe is full
+    // after its first byte, so it is writing or about to when the reader goes.
+    ConnectNamedPipe(server, nullptr);
+    std::this_thread::sleep_for(200ms);
+    DisconnectNamedPipe(server);
+    CloseHandle(server);
+  });
+  const ProcessResult result = RunProgram(u"screen2png " + name, folder);
+  reader.join();
+  EXPECT_EQ(result.exitCode, 2u);
+  const std::string text = ReportedSystemText(result.err, "panic: write " + Utf8(name) + ": ");
+  EXPECT_FALSE(text.empty()) << result.err;
+  std::printf("  write %s: %s\n", Utf8(name).c_str(), text.c_str());
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace

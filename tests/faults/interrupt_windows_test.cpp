@@ -1,0 +1,118 @@
+// A console interrupt in the middle of a run: the program is kept writing to a
+// pipe that nobody reads, then the console it shares with this test gets
+// Ctrl+C or Ctrl+Break. It must end at once with status 2, printing nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/utf.h"
+#include "tests/support/process_windows.h"
+
+namespace {
+
+BOOL WINAPI IgnoreInterrupts(DWORD) { return TRUE; }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Reset(); }
+  void Reset() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+  HANDLE Get() const { return handle_; }
+  HANDLE* Out() { return &handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::string ReadAll(HANDLE pipe) {
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+// A console of the test's own that the program inherits, so that an event
+// generated on it reaches both; the test itself ignores the events.
+class SharedConsole : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    ASSERT_TRUE(SetConsoleCtrlHandler(IgnoreInterrupts, TRUE)) << GetLastError();
+  }
+};
+
+const auto* const sharedConsole = ::testing::AddGlobalTestEnvironment(new SharedConsole);
+
+void InterruptMidRun(DWORD event) {
+  const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(event);
+  // A pipe that holds one byte: the program's first write waits for a reader.
+  Handle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                 1, 1, 0, nullptr));
+  ASSERT_NE(target.Get(), INVALID_HANDLE_VALUE) << GetLastError();
+
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle outRead, outWrite, errRead, errWrite;
+  ASSERT_TRUE(CreatePipe(outRead.Out(), outWrite.Out(), &inheritable, 0));
+  ASSERT_TRUE(CreatePipe(errRead.Out(), errWrite.Out(), &inheritable, 0));
+  SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = outWrite.Get();
+  startup.hStdError = errWrite.Get();
+  const std::u16string exe = testsupport::Screen2pngPath();
+  std::wstring line = L"screen2png " + pipe;
+  PROCESS_INFORMATION process{};
+  // The same console and process group as the test, where Ctrl+C is enabled.
+  ASSERT_TRUE(CreateProcessW(reinterpret_cast<const wchar_t*>(exe.c_str()), line.data(), nullptr,
+                             nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+      << GetLastError();
+  Handle child(process.hProcess);
+  CloseHandle(process.hThread);
+  // Only the child holds the write ends now, so the reads end with it.
+  outWrite.Reset();
+  errWrite.Reset();
+  std::string out, err;
+  std::thread outReader([&] { out = ReadAll(outRead.Get()); });
+  std::thread errReader([&] { err = ReadAll(errRead.Get()); });
+
+  const bool connected = ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+  const bool blocked = WaitForSingleObject(child.Get(), 2000) == WAIT_TIMEOUT;
+  const bool sent = blocked && GenerateConsoleCtrlEvent(event, 0);
+  const DWORD sendError = GetLastError();
+  const bool ended = sent && WaitForSingleObject(child.Get(), 10'000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(child.Get(), 99);
+  WaitForSingleObject(child.Get(), INFINITE);
+  outReader.join();
+  errReader.join();
+  DWORD status = 0;
+  GetExitCodeProcess(child.Get(), &status);
+
+  ASSERT_TRUE(connected) << "the program never opened its target";
+  ASSERT_TRUE(blocked) << "the run ended before the interrupt: status " << status << ", " << err;
+  if (!sent) GTEST_SKIP() << "the system cannot deliver this event: error " << sendError;
+  EXPECT_TRUE(ended) << "the interrupt did not end the run";
+  EXPECT_EQ(status, 2u);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+}
+
+TEST(Interrupt, CtrlCEndsTheRunWithStatus2AndNoOutput) { InterruptMidRun(CTRL_C_EVENT); }
+
+TEST(Interrupt, CtrlBreakEndsTheRunWithStatus2AndNoOutput) { InterruptMidRun(CTRL_BREAK_EVENT); }
+
+}  // namespace
