@@ -1,14 +1,13 @@
 // The capture against the real GDI: under Wine on a virtual display, with a
 // window of known pixels on the screen.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
-#include <optional>
 #include <string>
 
 #include "capture/capture.h"
 #include "tests/support/pattern.h"
+#include "tests/support/pattern_window_windows.h"
 #include "tests/support/process_windows.h"
 
 namespace capture {
@@ -19,36 +18,7 @@ using testsupport::kPatternLeft;
 using testsupport::kPatternTop;
 using testsupport::kPatternWidth;
 
-// Shows the pattern window for the whole test program.
-class PatternOnScreen : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const std::wstring name = L"s2p-gdi-test-" + std::to_wstring(GetCurrentProcessId());
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".ready").c_str());
-    quit_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".quit").c_str());
-    const std::u16string commandLine =
-        u"pattern_window " + std::u16string(name.begin(), name.end());
-    auto child = testsupport::ChildProcess::Start(testsupport::PatternWindowPath(), commandLine);
-    ASSERT_TRUE(child.has_value()) << child.error();
-    child_.emplace(std::move(*child));
-    HANDLE waitFor[] = {ready_, static_cast<HANDLE>(child_->Handle())};
-    ASSERT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60'000), WAIT_OBJECT_0)
-        << "the pattern window did not appear";
-  }
-  void TearDown() override {
-    SetEvent(quit_);
-    if (child_) child_->Wait(std::chrono::seconds(10));
-    CloseHandle(ready_);
-    CloseHandle(quit_);
-  }
-
- private:
-  HANDLE ready_ = nullptr;
-  HANDLE quit_ = nullptr;
-  std::optional<testsupport::ChildProcess> child_;
-};
-
-const auto* const pattern = ::testing::AddGlobalTestEnvironment(new PatternOnScreen);
+const auto* const pattern = ::testing::AddGlobalTestEnvironment(new testsupport::PatternOnScreen);
 
 // Compares the image's pixels at (left, top) onwards with the pattern.
 void ExpectPattern(const RgbaImage& image, std::int64_t left, std::int64_t top) {
@@ -73,8 +43,8 @@ void ExpectPattern(const RgbaImage& image, std::int64_t left, std::int64_t top) 
 TEST(GdiCaptureTest, ScreenRectIsTheDisplaysSize) {
   const auto rect = ScreenRect();
   ASSERT_TRUE(rect.has_value()) << rect.error();
-  EXPECT_EQ(*rect, Rect::FromCorners(0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                     GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(*rect,
+            Rect::FromCorners(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
 }
 
 TEST(GdiCaptureTest, TheWholeScreenShowsThePatternWhereTheWindowIs) {
@@ -130,8 +100,11 @@ TEST(GdiCaptureTest, TheExeCarriesTheManifest) {
   const char* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
   const std::string manifest(data, SizeofResource(module, resource));
   EXPECT_NE(manifest.find("PerMonitorV2, PerMonitor"), std::string::npos);
-  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
-            std::string::npos);
+  EXPECT_NE(
+      manifest.find(
+          "<dpiAware "
+          "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+      std::string::npos);
   FreeLibrary(module);
 }
 

@@ -135,6 +135,12 @@ void DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
   }
 }
 
+void Prefetch(const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(bytes + i), _MM_HINT_T1);
+  }
+}
+
 void Unpremultiply(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
   // V * 65535 / A / 256, rounded down, wrapping to 8 bits; the same as
   // ((V * 257) * 65535 / (A * 257)) >> 8, since 257 cancels exactly.

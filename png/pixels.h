@@ -20,6 +20,10 @@ void DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 void DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 void DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 
+// Asks for bytes to be brought into the cache ahead of use: the next image
+// row arrives while zlib works on the current one.
+void Prefetch(const std::uint8_t* bytes, std::size_t n);
+
 // width premultiplied RGBA pixels to the un-premultiplied colour and
 // unchanged alpha of a colour type 6 row (4 * width bytes).
 void Unpremultiply(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);

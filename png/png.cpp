@@ -32,6 +32,9 @@ class FastRows final : public RowSource {
     } else {
       fast::Unpremultiply(source, width_, cur_.data());
     }
+    if (y_ + 1 < static_cast<std::size_t>(image_.height)) {
+      fast::Prefetch(source + image_.stride, width_ * 4);
+    }
     std::uint8_t* out = filtered_.data();
     out[0] = static_cast<std::uint8_t>(
         fast::FilterRow(cur_.data(), prev_.data(), rowBytes_, bpp_, out + 1));

@@ -16,6 +16,7 @@
 
 #include "base/utf.h"
 #include "tests/support/pattern.h"
+#include "tests/support/pattern_window_windows.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
 
@@ -103,38 +104,8 @@ void ExpectFileReport(const ProcessResult& result, const std::string& message) {
   EXPECT_EQ(result.exitCode, 2u);
 }
 
-// Shows the pattern window for the whole test program, so that every
-// screenshot taken here has known pixels in a known place.
-class PatternOnScreen : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const std::wstring name = L"s2p-e2e-pattern-" + std::to_wstring(GetCurrentProcessId());
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".ready").c_str());
-    quit_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".quit").c_str());
-    auto child = testsupport::ChildProcess::Start(
-        testsupport::PatternWindowPath(),
-        u"pattern_window " + std::u16string(name.begin(), name.end()));
-    ASSERT_TRUE(child.has_value()) << child.error();
-    child_.emplace(std::move(*child));
-    HANDLE waitFor[] = {ready_, static_cast<HANDLE>(child_->Handle())};
-    ASSERT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60'000), WAIT_OBJECT_0)
-        << "the pattern window did not appear on the screen"
-        << (child_->Wait(0ms) ? "; its exit status: " + std::to_string(child_->ExitCode()) : "");
-  }
-  void TearDown() override {
-    SetEvent(quit_);
-    if (child_) child_->Wait(10s);
-    CloseHandle(ready_);
-    CloseHandle(quit_);
-  }
-
- private:
-  HANDLE ready_ = nullptr;
-  HANDLE quit_ = nullptr;
-  std::optional<testsupport::ChildProcess> child_;
-};
-
-const auto* const patternOnScreen = ::testing::AddGlobalTestEnvironment(new PatternOnScreen);
+const auto* const patternOnScreen =
+    ::testing::AddGlobalTestEnvironment(new testsupport::PatternOnScreen);
 
 TEST(Capture, TheScreenshotHoldsTheScreenPixelForPixel) {
   ScratchFolder folder;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,13 @@ const wchar_t* Wide(const std::u16string& text) {
 }
 
 std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
+
+// Tells what the system made of a case, in the test's output as it happens.
+template <class... Args>
+void Note(const char* format, Args... args) {
+  std::printf(format, args...);
+  std::fflush(stdout);
+}
 
 ProcessResult RunProgram(const std::u16string& commandLine, const ScratchFolder& folder) {
   auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
@@ -104,7 +112,7 @@ TEST(OddNames, ReservedAndOddNamesEndCleanly) {
     const std::string shown = Utf8(target);
     const std::string outcome = ExpectCleanEnd(result, shown);
     SCOPED_TRACE(shown + " -> " + outcome);
-    std::printf("  [%s] %s\n", shown.c_str(), outcome.c_str());
+    Note("  [%s] %s\n", shown.c_str(), outcome.c_str());
     for (const auto& file : Files(folder.Path())) {
       EXPECT_EQ(result.exitCode, 0u) << "a failed run left a file";
       ExpectScreenshot(file);
@@ -124,14 +132,14 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
     auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
                                           folder.Text());
     if (!result.has_value()) {
-      std::printf("  a command line of %zu characters: %s\n", length, result.error().c_str());
+      Note("  a command line of %zu characters: %s\n", length, result.error().c_str());
       continue;  // over the system's limit: the next one is 1 shorter
     }
-    std::printf("  a command line of %zu characters started\n", length);
+    Note("  a command line of %zu characters started\n", length);
     EXPECT_FALSE(result->timedOut);
     const std::string outcome = ExpectCleanEnd(*result, Utf8(target));
     EXPECT_EQ(result->exitCode, 2u);
-    std::printf("  -> %s\n", outcome.substr(0, 12).c_str());
+    Note("  -> %s\n", outcome.substr(0, 12).c_str());
     EXPECT_TRUE(Files(folder.Path()).empty());
     return;
   }
@@ -160,7 +168,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
     EXPECT_GT(error.size(), head.size());
-    std::printf("  a path of %zu characters: open ...: %s\n", path.size(),
+    Note("  a path of %zu characters: open ...: %s\n", path.size(),
                 error.substr(head.size()).c_str());
   }
   EXPECT_TRUE(Files(folder.Path()).empty());
@@ -182,7 +190,7 @@ TEST(InvalidUtf16, LoneSurrogatesInTheTargetReachTheSystemAsReplacementCharacter
     ASSERT_NE(asUtf8.find("\xEF\xBF\xBD"), std::string::npos);
     const ProcessResult result = RunProgram(u"screen2png " + target, folder);
     const std::string outcome = ExpectCleanEnd(result, asUtf8);
-    std::printf("  %-20s %s\n", asUtf8.c_str(), outcome.c_str());
+    Note("  %-20s %s\n", asUtf8.c_str(), outcome.c_str());
     if (result.exitCode != 0) continue;
     const auto files = Files(folder.Path());
     ASSERT_EQ(files.size(), 1u);
@@ -284,7 +292,7 @@ TEST(WriteFailure, AReaderThatGoesAwayGivesTheWriteError) {
   EXPECT_EQ(result.exitCode, 2u);
   const std::string text = ReportedSystemText(result.err, "panic: write " + Utf8(name) + ": ");
   EXPECT_FALSE(text.empty()) << result.err;
-  std::printf("  write %s: %s\n", Utf8(name).c_str(), text.c_str());
+  Note("  write %s: %s\n", Utf8(name).c_str(), text.c_str());
   EXPECT_EQ(result.out, "");
 }
 
