@@ -13,6 +13,7 @@
 // per-pair ratios.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 #include "bench/allocation_counter.h"
 #include "bench/libpng_codec.h"
@@ -252,7 +251,8 @@ void BM_Memory(benchmark::State& state, const bench::RgbaPixels* image) {
 
 bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -348,8 +348,8 @@ int main(int argc, char** argv) {
     image.filtered = std::move(decoded->inflated);
     bench::EncodeWithLibpng(image.rgb.data(), image.pixels.width, image.pixels.height,
                             image.libpng);
-    if (!outDir.empty() && !WriteFile(std::filesystem::path(outDir) / (image.name + ".png"),
-                                      image.ours)) {
+    if (!outDir.empty() &&
+        !WriteFile(std::filesystem::path(outDir) / (image.name + ".png"), image.ours)) {
       std::fprintf(stderr, "cannot write into %s\n", outDir.c_str());
       return 2;
     }
@@ -380,10 +380,9 @@ int main(int argc, char** argv) {
   const bench::RgbaPixels short3840 = Tile(pattern, 3840, 1080);
   const bench::RgbaPixels tall3840 = Tile(pattern, 3840, 4320);
   for (const bench::RgbaPixels* image : {&short3840, &tall3840}) {
-    benchmark::RegisterBenchmark(("memory/" + std::to_string(image->width) + "x" +
-                                  std::to_string(image->height))
-                                     .c_str(),
-                                 BM_Memory, image)
+    benchmark::RegisterBenchmark(
+        ("memory/" + std::to_string(image->width) + "x" + std::to_string(image->height)).c_str(),
+        BM_Memory, image)
         ->Iterations(1)
         ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);

@@ -26,8 +26,12 @@ constexpr std::size_t kWidth = 16;
 
 S2P_VECTOR_OP Vec Zero() { return _mm_setzero_si128(); }
 S2P_VECTOR_OP Vec Set1(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
-S2P_VECTOR_OP Vec LoadU(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const Vec*>(p)); }
-S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<Vec*>(p), v); }
+S2P_VECTOR_OP Vec LoadU(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const Vec*>(p));
+}
+S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) {
+  _mm_storeu_si128(reinterpret_cast<Vec*>(p), v);
+}
 S2P_VECTOR_OP Vec Sub8(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
 S2P_VECTOR_OP Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
 S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
@@ -53,8 +57,13 @@ S2P_VECTOR_OP std::uint64_t Total(Vec v) {
 
 }  // namespace sse2
 
+// Everything defined from here to the matching pop may use AVX2.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace avx2 {
 
@@ -66,7 +75,9 @@ S2P_VECTOR_OP Vec Set1(std::uint8_t v) { return _mm256_set1_epi8(static_cast<cha
 S2P_VECTOR_OP Vec LoadU(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
 }
-S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+S2P_VECTOR_OP void StoreU(std::uint8_t* p, Vec v) {
+  _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v);
+}
 S2P_VECTOR_OP Vec Sub8(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
 S2P_VECTOR_OP Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
 S2P_VECTOR_OP Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
@@ -91,7 +102,11 @@ S2P_VECTOR_OP std::uint64_t Total(Vec v) {
 
 }  // namespace avx2
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #undef S2P_VECTOR_OP
 

@@ -79,7 +79,9 @@ TEST(FilterChoice, CheapestWinsAndTiesGoToTheEarlierCandidate) {
   const Case cases[] = {
       {"all zero: every candidate ties", {0, 0, 0, 0}, {0, 0, 0, 0}, Filter::Up},
       {"same as the row above", {9, 200, 3, 7}, {9, 200, 3, 7}, Filter::Up},
-      {"first row: Paeth equals Sub and beats it by order", {1, 2, 3, 4}, {0, 0, 0, 0},
+      {"first row: Paeth equals Sub and beats it by order",
+       {1, 2, 3, 4},
+       {0, 0, 0, 0},
        Filter::Paeth},
       {"first row: Up equals None and beats it by order", {9, 1, 9, 1}, {0, 0, 0, 0}, Filter::Up},
       {"zeros under a busy row", {0, 0, 0, 0}, {50, 90, 20, 70}, Filter::None},
@@ -103,8 +105,8 @@ TEST(FilterChoice, CheapestWinsAndTiesGoToTheEarlierCandidate) {
   }
 }
 
-using FastFilterRow = Filter (*)(const std::uint8_t*, const std::uint8_t*, std::size_t,
-                                 std::size_t, std::uint8_t*);
+using FastFilterRow = Filter (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::size_t,
+                                 std::uint8_t*);
 using FastApply = void (*)(Filter, const std::uint8_t*, const std::uint8_t*, std::size_t,
                            std::size_t, std::uint8_t*);
 
@@ -159,7 +161,8 @@ TEST(FastFilter, MatchesTheReferenceOnRandomRows) {
     const std::size_t bpp = alpha == test::Alpha::Opaque ? 3 : 4;
     for (const std::int64_t w : widths) {
       SCOPED_TRACE("width " + std::to_string(w) + ", bytes a pixel " + std::to_string(bpp));
-      const test::TestImage image = test::MakeImage(w, w < 200 ? 12 : 4, alpha, static_cast<std::uint32_t>(rng()));
+      const test::TestImage image =
+          test::MakeImage(w, w < 200 ? 12 : 4, alpha, static_cast<std::uint32_t>(rng()));
       Bytes prev(static_cast<std::size_t>(w) * bpp, 0);
       for (std::int64_t y = 0; y < image.height; ++y) {
         Bytes cur;
@@ -215,16 +218,18 @@ TEST(FastPixels, UnpremultiplyMatchesTheReferenceForEveryColourAndAlpha) {
   Bytes fast(rgba.size());
   fast::Unpremultiply(rgba.data(), rgba.size() / 4, fast.data());
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    const auto expected = reference::Unpremultiply({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]});
-    ASSERT_EQ(Bytes(fast.begin() + i, fast.begin() + i + 4), Bytes(expected.begin(), expected.end()))
+    const auto expected =
+        reference::Unpremultiply({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]});
+    ASSERT_EQ(Bytes(fast.begin() + i, fast.begin() + i + 4),
+              Bytes(expected.begin(), expected.end()))
         << "pixel " << i / 4;
   }
 }
 
 TEST(FastPixels, DropAlphaKeepsTheColourBytes) {
-  using DropAlphaFunction = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
-  std::vector<std::pair<const char*, DropAlphaFunction>> paths = {
-      {"sse2", fast::DropAlphaSse2}, {"dispatch", fast::DropAlpha}};
+  using DropAlphaFunction = bool (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+  std::vector<std::pair<const char*, DropAlphaFunction>> paths = {{"sse2", fast::DropAlphaSse2},
+                                                                  {"dispatch", fast::DropAlpha}};
   if (HasAvx2()) paths.emplace_back("avx2", fast::DropAlphaAvx2);
   std::mt19937 rng(3);
   for (std::size_t width = 1; width <= 1100; width += width < 40 ? 1 : 97) {
@@ -237,8 +242,17 @@ TEST(FastPixels, DropAlphaKeepsTheColourBytes) {
     for (const auto& [name, dropAlpha] : paths) {
       SCOPED_TRACE(std::string(name) + ", width " + std::to_string(width));
       RowBuffer out(width * 3);
-      dropAlpha(rgba.data(), width, out.data());
+      rgba[4 * (width / 2) + 3] = 254;
+      EXPECT_FALSE(dropAlpha(rgba.data(), width, out.data()));
       EXPECT_EQ(Bytes(out.data(), out.data() + width * 3), expected);
+      for (std::size_t x = 0; x < width; ++x) rgba[4 * x + 3] = 255;
+      EXPECT_TRUE(dropAlpha(rgba.data(), width, out.data()));
+      // Any one alpha byte below 255 is seen.
+      for (const std::size_t x : {std::size_t{0}, width - 1, width / 3}) {
+        rgba[4 * x + 3] = 0;
+        EXPECT_FALSE(dropAlpha(rgba.data(), width, out.data())) << x;
+        rgba[4 * x + 3] = 255;
+      }
     }
   }
 }

@@ -17,8 +17,8 @@ voidpf ZlibAlloc(voidpf, uInt items, uInt size) {
 void ZlibFree(voidpf, voidpf address) { ::operator delete(address); }
 
 base::Error ZlibError(const char* what, int code, const char* message) {
-  return std::string("png: ") + what + " failed: " +
-         (message != nullptr ? message : "zlib error " + std::to_string(code));
+  return std::string("png: ") + what +
+         " failed: " + (message != nullptr ? message : "zlib error " + std::to_string(code));
 }
 
 constexpr std::size_t kDataOffset = ChunkWriter::kHeaderSize;

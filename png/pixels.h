@@ -12,13 +12,14 @@ namespace png::fast {
 // True when every pixel's alpha byte is 255; bytes between rows are ignored.
 bool IsOpaque(const ImageView& image);
 
-// width RGBA pixels to RGB: the alpha byte is dropped. out needs 3 * width +
-// kRowPadding writable bytes.
-void DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+// width RGBA pixels to RGB: the alpha byte is dropped. Returns whether every
+// dropped alpha byte was 255. out needs 3 * width + kRowPadding writable
+// bytes.
+bool DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 // The two code paths behind DropAlpha, for tests; the AVX2 one only where
 // HasAvx2().
-void DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
-void DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+bool DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
+bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 
 // Asks for bytes to be brought into the cache ahead of use: the next image
 // row arrives while zlib works on the current one.

@@ -1,5 +1,7 @@
 // Decodes the encoder's output with libpng, an independent decoder.
 
+#include "png/png.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "png/encode_reference.h"
-#include "png/png.h"
 #include "png/test_images.h"
 #include "tests/support/png_reader.h"
 
@@ -46,8 +47,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 // Any PNG to 8-bit RGBA, with libpng's own transforms.
 LibpngImage DecodeWithLibpng(const Bytes& file) {
   LibpngImage image;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &image.error, OnLibpngError,
-                                           nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &image.error, OnLibpngError, nullptr);
   png_infop info = png_create_info_struct(png);
   MemoryReader reader{&file};
   std::vector<png_bytep> rows;

@@ -59,8 +59,9 @@ void ExpectFilterChoices(const DecodedPng& png) {
   const std::vector<std::uint8_t> zeros(n, 0);
   for (std::size_t y = 0; y < png.height; ++y) {
     const std::span<const std::uint8_t> row(png.samples.data() + y * n, n);
-    const std::span<const std::uint8_t> prev =
-        y == 0 ? std::span<const std::uint8_t>(zeros) : std::span(png.samples.data() + (y - 1) * n, n);
+    const std::span<const std::uint8_t> prev = y == 0
+                                                   ? std::span<const std::uint8_t>(zeros)
+                                                   : std::span(png.samples.data() + (y - 1) * n, n);
     ASSERT_EQ(png.filterTypes[y],
               static_cast<std::uint8_t>(reference::ChooseFilter(row, prev, png.BytesPerPixel())))
         << "row " << y;
@@ -89,8 +90,8 @@ TEST(Encode, UnpremultipliesColourWithWrapAround) {
     EXPECT_EQ(fast, c.stored);
 
     // A second, transparent pixel keeps colour type 6 for the opaque case.
-    const std::array<std::uint8_t, 8> pixels = {c.premultiplied[0], c.premultiplied[1],
-                                                c.premultiplied[2], c.premultiplied[3], 0, 0, 0, 0};
+    const std::array<std::uint8_t, 8> pixels = {
+        c.premultiplied[0], c.premultiplied[1], c.premultiplied[2], c.premultiplied[3], 0, 0, 0, 0};
     const DecodedPng png = EncodeAndRead({pixels.data(), 2, 1, 8});
     ASSERT_EQ(png.colourType, 6);
     EXPECT_EQ(std::vector<std::uint8_t>(png.rgba.begin(), png.rgba.begin() + 4),
@@ -145,8 +146,8 @@ TEST(Encode, StreamLayout) {
   ASSERT_GT(bytes.size(), 8u + 25 + 12);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), signature);
   // IHDR: 13 bytes of 13 x 9, depth 8, colour type 6, methods 0.
-  const std::vector<std::uint8_t> header = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 13, 0, 0,
-                                            0, 9,  8,  6,   0,   0,   0};
+  const std::vector<std::uint8_t> header = {0,  0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0,
+                                            13, 0, 0, 0,  9,   8,   6,   0,   0, 0};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 8 + 21), header);
   const std::vector<std::uint8_t> iend = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
                                           0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
@@ -227,10 +228,12 @@ TEST(Encode, RejectsSizesOutsideTheFormatBeforeWriting) {
 }
 
 TEST(Encode, FirstFailedWriteStopsAllOutput) {
-  const TestImage image = test::MakeNoise(250, 150, true, 5);
+  // Long enough a stream for several writes of the fast encoder, which holds
+  // back the start of it.
+  const TestImage image = test::MakeNoise(400, 300, true, 5);
   MemorySink whole;
   ASSERT_EQ(Encode(image.View(), whole), "");
-  ASSERT_GE(whole.calls, 5);  // signature, IHDR, two or more IDATs, IEND
+  ASSERT_GE(whole.calls, 3);
   for (int failAt = 1; failAt <= whole.calls; ++failAt) {
     SCOPED_TRACE("failing write " + std::to_string(failAt));
     const std::string error = "write out.png: disk full " + std::to_string(failAt) + "\n";
@@ -239,6 +242,35 @@ TEST(Encode, FirstFailedWriteStopsAllOutput) {
     EXPECT_EQ(sink.calls, failAt);
     ASSERT_LE(sink.written.size(), whole.bytes.size());
     EXPECT_TRUE(std::equal(sink.written.begin(), sink.written.end(), whole.bytes.begin()));
+  }
+}
+
+// The fast encoder assumes an image opaque while it reads the rows and holds
+// its output back until that is certain; wherever the first alpha below 255
+// is, the result is the reference's.
+TEST(Encode, AlphaAnywhereGivesColourType6) {
+  struct Case {
+    const char* name;
+    std::int64_t row;  // of the one pixel with alpha below 255, or -1
+  };
+  // Noise, so that the stream is longer than what is held back.
+  const Case cases[] = {
+      {"opaque", -1},      {"first row", 0},  {"early row", 20},
+      {"middle row", 150}, {"late row", 290}, {"last row", 299},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage image = test::MakeNoise(400, 300, true, 8);
+    if (c.row >= 0) image.pixels[c.row * image.stride + 123 * 4 + 3] = 200;
+    MemorySink fast;
+    ASSERT_EQ(Encode(image.View(), fast), "");
+    MemorySink plain;
+    ASSERT_EQ(reference::Encode(image.View(), plain), "");
+    EXPECT_EQ(fast.bytes, plain.bytes);
+    auto png = ReadPng(fast.bytes);
+    ASSERT_TRUE(png.has_value()) << png.error();
+    EXPECT_EQ(png->colourType, c.row >= 0 ? 6 : 2);
+    EXPECT_GT(png->zlib.size(), 300000u);
   }
 }
 

@@ -16,14 +16,18 @@ constexpr std::int64_t kSideLimit = std::int64_t{1} << 32;
 std::array<std::uint8_t, 13> HeaderData(const ImageView& image, ColourType colourType) {
   const auto w = static_cast<std::uint32_t>(image.width);
   const auto h = static_cast<std::uint32_t>(image.height);
-  return {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
-          static_cast<std::uint8_t>(w >> 8),  static_cast<std::uint8_t>(w),
-          static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
-          static_cast<std::uint8_t>(h >> 8),  static_cast<std::uint8_t>(h),
+  return {static_cast<std::uint8_t>(w >> 24),
+          static_cast<std::uint8_t>(w >> 16),
+          static_cast<std::uint8_t>(w >> 8),
+          static_cast<std::uint8_t>(w),
+          static_cast<std::uint8_t>(h >> 24),
+          static_cast<std::uint8_t>(h >> 16),
+          static_cast<std::uint8_t>(h >> 8),
+          static_cast<std::uint8_t>(h),
           8,  // bit depth
           static_cast<std::uint8_t>(colourType),
-          0,  // compression method
-          0,  // filter method
+          0,   // compression method
+          0,   // filter method
           0};  // interlace method
 }
 

@@ -27,7 +27,6 @@ class RowSource {
 // Writes signature, IHDR, the IDAT chunks of the rows that rows hands out
 // (image.height of them) and IEND. The size must have passed CheckSize.
 // Returns the first failure, unchanged, after which nothing more is written.
-base::Error WriteStream(const ImageView& image, ColourType colourType, RowSource& rows,
-                        Sink& sink);
+base::Error WriteStream(const ImageView& image, ColourType colourType, RowSource& rows, Sink& sink);
 
 }  // namespace png

@@ -32,8 +32,8 @@ struct TestImage {
 // above. Alpha::Random gives every pixel a random alpha, Alpha::Mixed mostly
 // 255 with some 0 and some partial. gap adds unused bytes after each row,
 // filled with noise.
-inline TestImage MakeImage(std::int64_t width, std::int64_t height, Alpha alpha,
-                           std::uint32_t seed, std::size_t gap = 0) {
+inline TestImage MakeImage(std::int64_t width, std::int64_t height, Alpha alpha, std::uint32_t seed,
+                           std::size_t gap = 0) {
   std::mt19937 rng(seed);
   auto byte = [&rng] { return static_cast<std::uint8_t>(rng()); };
   TestImage image;

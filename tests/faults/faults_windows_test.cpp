@@ -129,6 +129,7 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
     const std::u16string target = folder.Text() + u"\\" + std::u16string(length - head.size() - 1, u'n');
     const std::u16string commandLine = u"screen2png \"" + target + u"\"";
     ASSERT_EQ(commandLine.size(), length);
+    Note("  starting %zu\n", length);
     auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
                                           folder.Text());
     if (!result.has_value()) {

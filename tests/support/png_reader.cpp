@@ -121,7 +121,8 @@ base::Error Inflate(DecodedPng& png) {
   const std::string message = z.msg != nullptr ? z.msg : "";
   inflateEnd(&z);
   if (rc != Z_STREAM_END) {
-    if (rc == Z_BUF_ERROR && produced == png.inflated.size()) return "more image data than the rows need";
+    if (rc == Z_BUF_ERROR && produced == png.inflated.size())
+      return "more image data than the rows need";
     if (rc == Z_BUF_ERROR) return "zlib stream is truncated";
     return "inflate failed: " + (message.empty() ? std::to_string(rc) : message);
   }
@@ -152,11 +153,20 @@ base::Error Unfilter(DecodedPng& png) {
       const int c = i >= bpp ? prev[i - bpp] : 0;
       int predicted = 0;
       switch (type) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = Paeth(a, b, c); break;
-        default: break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4:
+          predicted = Paeth(a, b, c);
+          break;
+        default:
+          break;
       }
       row[i] = static_cast<std::uint8_t>(in[1 + i] + predicted);
     }

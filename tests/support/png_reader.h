@@ -23,13 +23,14 @@ struct DecodedPng {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint8_t bitDepth = 0;
-  std::uint8_t colourType = 0;     // 2 or 6
-  std::vector<PngChunk> chunks;    // every chunk in file order, IHDR to IEND
-  std::vector<std::uint8_t> zlib;  // the IDAT data joined: one zlib stream
-  std::vector<std::uint8_t> inflated;  // the filtered rows, each led by its type byte
+  std::uint8_t colourType = 0;            // 2 or 6
+  std::vector<PngChunk> chunks;           // every chunk in file order, IHDR to IEND
+  std::vector<std::uint8_t> zlib;         // the IDAT data joined: one zlib stream
+  std::vector<std::uint8_t> inflated;     // the filtered rows, each led by its type byte
   std::vector<std::uint8_t> filterTypes;  // one a row, top first
-  std::vector<std::uint8_t> samples;  // the unfiltered rows without type bytes: 3 or 4 bytes a pixel
-  std::vector<std::uint8_t> rgba;     // width * height pixels; alpha 255 for colour type 2
+  std::vector<std::uint8_t>
+      samples;                     // the unfiltered rows without type bytes: 3 or 4 bytes a pixel
+  std::vector<std::uint8_t> rgba;  // width * height pixels; alpha 255 for colour type 2
 
   std::size_t BytesPerPixel() const { return colourType == 6 ? 4 : 3; }
 };
