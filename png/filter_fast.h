@@ -6,8 +6,9 @@
 #include "png/filter.h"
 
 // The vectorised filter step: all five candidate costs in one pass over the
-// row, then the chosen filter in a second. Gives exactly the choice and the
-// bytes of the reference code.
+// row, which also writes the Paeth-filtered bytes; a row that picks another
+// filter gets a second pass. Gives exactly the choice and the bytes of the
+// reference code.
 namespace png::fast {
 
 // Chooses the filter for a row of n bytes with bpp (3 or 4) bytes a pixel and

@@ -31,7 +31,9 @@ struct ImageView {
 // the Up, Paeth, None, Sub and Average filters; zlib level 6.
 // Fails before writing anything with "png: invalid format: invalid image
 // size: WxH" when a side is not in 1 .. 2^32 - 1. The first failed write stops
-// all output and its error is returned unchanged.
+// all output and its error is returned unchanged. The stream reaches the sink
+// in writes of any size: the first ones may come together, up to 256 KiB, once
+// the colour type is certain. Memory use does not grow with the height.
 [[nodiscard]] base::Error Encode(const ImageView& image, Sink& sink);
 
 }  // namespace png

@@ -1,14 +1,18 @@
 #include "png/png.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "png/chunk_writer.h"
 #include "png/encode_reference.h"
 #include "png/filter_reference.h"
+#include "png/idat_stream.h"
 #include "png/pixels.h"
 #include "png/stream.h"
 #include "png/test_images.h"
@@ -195,6 +199,62 @@ TEST(Encode, IdatChunksHold32768BytesExceptTheLast) {
       }
     }
     EXPECT_EQ(png.rgba, ExpectedRgba(image));
+  }
+}
+
+// The chunk lengths of a run of chunks as IdatStream writes them.
+std::vector<std::uint32_t> ChunkLengths(const std::vector<std::uint8_t>& bytes,
+                                        std::vector<std::uint8_t>& data) {
+  std::vector<std::uint32_t> lengths;
+  for (std::size_t pos = 0; pos + 12 <= bytes.size();) {
+    const std::uint32_t length = std::uint32_t{bytes[pos]} << 24 | bytes[pos + 1] << 16 |
+                                 bytes[pos + 2] << 8 | bytes[pos + 3];
+    EXPECT_EQ(std::string(bytes.begin() + pos + 4, bytes.begin() + pos + 8), "IDAT");
+    data.insert(data.end(), bytes.begin() + pos + 8, bytes.begin() + pos + 8 + length);
+    lengths.push_back(length);
+    pos += 12 + length;
+  }
+  return lengths;
+}
+
+// A stream that ends exactly at a chunk boundary gets no empty chunk after
+// it, and one byte more gets a chunk of one byte.
+TEST(IdatStream, StreamEndingAtAChunkBoundary) {
+  std::mt19937 rng(4);
+  std::vector<std::uint8_t> noise(70000);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+  auto compress = [&noise](std::size_t n, std::vector<std::uint8_t>& data) {
+    MemorySink sink;
+    ChunkWriter out(sink);
+    IdatStream idat(out);
+    EXPECT_EQ(idat.Start(), "");
+    EXPECT_EQ(idat.Write(std::span(noise.data(), n)), "");
+    EXPECT_EQ(idat.Finish(), "");
+    return ChunkLengths(sink.bytes, data);
+  };
+  // Noise grows the stream by one byte a byte, so some length ends it at
+  // exactly 65536 bytes.
+  std::size_t exact = 0;
+  for (std::size_t n = 65400; n < 65536 && exact == 0; ++n) {
+    std::vector<std::uint8_t> data;
+    compress(n, data);
+    if (data.size() == 65536) exact = n;
+  }
+  ASSERT_NE(exact, 0u);
+  for (const std::size_t n : {exact, exact + 1}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint8_t> data;
+    const auto lengths = compress(n, data);
+    const std::vector<std::uint32_t> expected = n == exact
+                                                    ? std::vector<std::uint32_t>{32768, 32768}
+                                                    : std::vector<std::uint32_t>{32768, 32768, 1};
+    EXPECT_EQ(lengths, expected);
+    std::vector<std::uint8_t> inflated(n + 1);
+    uLongf size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &size, data.data(), static_cast<uLong>(data.size())),
+              Z_OK);
+    EXPECT_EQ(std::vector<std::uint8_t>(inflated.begin(), inflated.begin() + size),
+              std::vector<std::uint8_t>(noise.begin(), noise.begin() + n));
   }
 }
 

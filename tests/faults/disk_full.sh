@@ -7,7 +7,7 @@
 #
 #   disk_full.sh SCREEN2PNG_EXE PATTERN_WINDOW_EXE
 source "$(dirname "${BASH_SOURCE[0]}")/mount_common.sh"
-pattern=${2:?usage: $0 SCREEN2PNG_EXE PATTERN_WINDOW_EXE}
+pattern=$(realpath "${2:?usage: $0 SCREEN2PNG_EXE PATTERN_WINDOW_EXE}")
 fault_setup
 
 # Something on the screen that does not compress to nothing, held still.

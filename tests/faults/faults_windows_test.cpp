@@ -95,6 +95,16 @@ void ExpectScreenshot(const std::filesystem::path& path) {
   EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
 }
 
+// Wine starts its desktop process when a program first uses the display; a
+// child started while that is under way can hang at its start. So the desktop
+// is brought up before any test starts the program.
+class DesktopUp : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), 0); }
+};
+
+const auto* const desktopUp = ::testing::AddGlobalTestEnvironment(new DesktopUp);
+
 TEST(OddNames, ReservedAndOddNamesEndCleanly) {
   const char16_t* const targets[] = {
       u"CON",        u"CONIN$",     u"CONOUT$",  u"NUL",      u"nul.png",   u"\\\\.\\NUL",
@@ -129,18 +139,17 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
     const std::u16string target = folder.Text() + u"\\" + std::u16string(length - head.size() - 1, u'n');
     const std::u16string commandLine = u"screen2png \"" + target + u"\"";
     ASSERT_EQ(commandLine.size(), length);
-    Note("  starting %zu\n", length);
     auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
                                           folder.Text());
     if (!result.has_value()) {
       Note("  a command line of %zu characters: %s\n", length, result.error().c_str());
       continue;  // over the system's limit: the next one is 1 shorter
     }
-    Note("  a command line of %zu characters started\n", length);
     EXPECT_FALSE(result->timedOut);
     const std::string outcome = ExpectCleanEnd(*result, Utf8(target));
+    Note("  a command line of %zu characters: %s\n", length,
+         outcome.substr(outcome.rfind(": ") + 2).c_str());
     EXPECT_EQ(result->exitCode, 2u);
-    Note("  -> %s\n", outcome.substr(0, 12).c_str());
     EXPECT_TRUE(Files(folder.Path()).empty());
     return;
   }

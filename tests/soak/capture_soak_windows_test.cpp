@@ -25,8 +25,9 @@ constexpr int kWarmUp = 10;
 constexpr std::int64_t kBoundBytes = 256 * 1024;
 
 struct Memory {
-  std::int64_t privateBytes = 0;
+  std::int64_t privateBytes = 0;  // 0 where the system does not count it (Wine)
   std::int64_t workingSet = 0;
+  std::int64_t pagefile = 0;
   std::int64_t residentKiB = -1;  // the Linux process's, where Wine shows it
 };
 
@@ -49,7 +50,8 @@ Memory Measure() {
                                    sizeof counters))
       << GetLastError();
   return {static_cast<std::int64_t>(counters.PrivateUsage),
-          static_cast<std::int64_t>(counters.WorkingSetSize), ResidentKiB()};
+          static_cast<std::int64_t>(counters.WorkingSetSize),
+          static_cast<std::int64_t>(counters.PagefileUsage), ResidentKiB()};
 }
 
 TEST(Soak, ThreeHundredCapturesKeepTheProcessMemoryFlat) {
@@ -70,9 +72,16 @@ TEST(Soak, ThreeHundredCapturesKeepTheProcessMemoryFlat) {
               static_cast<long long>(end.privateBytes));
   std::printf("  WorkingSetSize %lld -> %lld bytes\n", static_cast<long long>(start.workingSet),
               static_cast<long long>(end.workingSet));
+  std::printf("  PagefileUsage  %lld -> %lld bytes\n", static_cast<long long>(start.pagefile),
+              static_cast<long long>(end.pagefile));
   std::printf("  Linux VmRSS    %lld -> %lld KiB\n", static_cast<long long>(start.residentKiB),
               static_cast<long long>(end.residentKiB));
-  EXPECT_LE(end.privateBytes - start.privateBytes, kBoundBytes);
+  if (start.privateBytes > 0) {
+    EXPECT_LE(end.privateBytes - start.privateBytes, kBoundBytes);
+  } else {
+    // Without a private count the working set stands in for it.
+    EXPECT_LE(end.workingSet - start.workingSet, kBoundBytes);
+  }
   if (start.residentKiB >= 0 && end.residentKiB >= 0) {
     EXPECT_LE((end.residentKiB - start.residentKiB) * 1024, kBoundBytes);
   }
