@@ -73,8 +73,8 @@ std::vector<std::uint8_t> Samples(const std::vector<std::uint8_t>& pixels, std::
       } else if (a == 0) {
         samples.insert(samples.end(), {0, 0, 0, 0});
       } else {
-        samples.insert(samples.end(),
-                       {Unpremultiplied(p[0], a), Unpremultiplied(p[1], a), Unpremultiplied(p[2], a), a});
+        samples.insert(samples.end(), {Unpremultiplied(p[0], a), Unpremultiplied(p[1], a),
+                                       Unpremultiplied(p[2], a), a});
       }
     }
   }

@@ -42,8 +42,8 @@ void Note(const char* format, Args... args) {
 }
 
 ProcessResult RunProgram(const std::u16string& commandLine, const ScratchFolder& folder) {
-  auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
-                                        folder.Text());
+  auto result =
+      testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s, folder.Text());
   EXPECT_TRUE(result.has_value()) << result.error();
   const ProcessResult run = result.value_or(ProcessResult{});
   EXPECT_FALSE(run.timedOut) << "the program hung";
@@ -57,7 +57,8 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 
 std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files.push_back(entry.path());
   return files;
 }
 
@@ -107,10 +108,25 @@ const auto* const desktopUp = ::testing::AddGlobalTestEnvironment(new DesktopUp)
 
 TEST(OddNames, ReservedAndOddNamesEndCleanly) {
   const char16_t* const targets[] = {
-      u"CON",        u"CONIN$",     u"CONOUT$",  u"NUL",      u"nul.png",   u"\\\\.\\NUL",
-      u"shot.png.",  u"shot.png ",  u"...",      u" ",        u"a*b.png",   u"a?b.png",
-      u"a<b>.png",   u"a|b.png",    u"\\\\?\\",  u"\\\\",   u"C:",
-      u"\\\\.\\pipe\\s2p-no-such-pipe",           u"\\\\no-such-host\\share\\shot.png",
+      u"CON",
+      u"CONIN$",
+      u"CONOUT$",
+      u"NUL",
+      u"nul.png",
+      u"\\\\.\\NUL",
+      u"shot.png.",
+      u"shot.png ",
+      u"...",
+      u" ",
+      u"a*b.png",
+      u"a?b.png",
+      u"a<b>.png",
+      u"a|b.png",
+      u"\\\\?\\",
+      u"\\\\",
+      u"C:",
+      u"\\\\.\\pipe\\s2p-no-such-pipe",
+      u"\\\\no-such-host\\share\\shot.png",
   };
   for (const char16_t* target : targets) {
     ScratchFolder folder;
@@ -136,11 +152,12 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
   ScratchFolder folder;
   const std::u16string head = u"screen2png \"" + folder.Text() + u"\\";
   for (const std::size_t length : {std::size_t{32767}, std::size_t{32766}}) {
-    const std::u16string target = folder.Text() + u"\\" + std::u16string(length - head.size() - 1, u'n');
+    const std::u16string target =
+        folder.Text() + u"\\" + std::u16string(length - head.size() - 1, u'n');
     const std::u16string commandLine = u"screen2png \"" + target + u"\"";
     ASSERT_EQ(commandLine.size(), length);
-    auto result = testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s,
-                                          folder.Text());
+    auto result =
+        testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s, folder.Text());
     if (!result.has_value()) {
       Note("  a command line of %zu characters: %s\n", length, result.error().c_str());
       continue;  // over the system's limit: the next one is 1 shorter
@@ -165,11 +182,12 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   const std::string rows[] = {
       absolute + std::string(32767 - absolute.size(), 'p'),
       std::string(32767, 'r'),
-      absolute + [] {
-        std::string elements;
-        while (elements.size() < 32767 - 300) elements += "deep\\";
-        return elements;
-      }(),
+      absolute +
+          [] {
+            std::string elements;
+            while (elements.size() < 32767 - 300) elements += "deep\\";
+            return elements;
+          }(),
   };
   for (std::string path : rows) {
     path.resize(32767, 'q');
@@ -179,7 +197,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
     ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
     EXPECT_GT(error.size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
-                error.substr(head.size()).c_str());
+         error.substr(head.size()).c_str());
   }
   EXPECT_TRUE(Files(folder.Path()).empty());
 }
@@ -224,8 +242,8 @@ TEST(InvalidUtf16, LoneSurrogatesInOptionsAndTheProgramNameGiveTheUsualAnswers) 
       {"program name", u"scr\xD800", 0, "Usage: scr\xEF\xBF\xBD <target filepath>\n", "", ""},
       {"option name", u"screen2png -\xDC00", 2, "",
        "flag provided but not defined: -\xEF\xBF\xBD\n" + listing, ""},
-      {"boolean value", u"screen2png -version=\xD800\xD800", 2, "",
-       "invalid boolean value \"", "\" for -version: parse error\n" + listing},
+      {"boolean value", u"screen2png -version=\xD800\xD800", 2, "", "invalid boolean value \"",
+       "\" for -version: parse error\n" + listing},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -254,7 +272,8 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   }
   const auto files = Files(folder.Path());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(Utf8(files[0].filename().u16string()), base::Utf16ToUtf8(base::Utf8ToUtf16("bad\xFF\xC0-\xED\xA0\x80.png")));
+  EXPECT_EQ(Utf8(files[0].filename().u16string()),
+            base::Utf16ToUtf8(base::Utf8ToUtf16("bad\xFF\xC0-\xED\xA0\x80.png")));
   ExpectScreenshot(files[0]);
 }
 

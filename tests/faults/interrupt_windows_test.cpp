@@ -54,11 +54,11 @@ class SharedConsole : public ::testing::Environment {
 const auto* const sharedConsole = ::testing::AddGlobalTestEnvironment(new SharedConsole);
 
 void InterruptMidRun(DWORD event) {
-  const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" + std::to_wstring(GetCurrentProcessId()) +
-                            L"-" + std::to_wstring(event);
+  const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(event);
   // A pipe that holds one byte: the program's first write waits for a reader.
-  Handle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                 1, 1, 0, nullptr));
+  Handle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1,
+                                 1, 0, nullptr));
   ASSERT_NE(target.Get(), INVALID_HANDLE_VALUE) << GetLastError();
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -90,7 +90,8 @@ void InterruptMidRun(DWORD event) {
   std::thread outReader([&] { out = ReadAll(outRead.Get()); });
   std::thread errReader([&] { err = ReadAll(errRead.Get()); });
 
-  const bool connected = ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+  const bool connected =
+      ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
   const bool blocked = WaitForSingleObject(child.Get(), 2000) == WAIT_TIMEOUT;
   const bool sent = blocked && GenerateConsoleCtrlEvent(event, 0);
   const DWORD sendError = GetLastError();

@@ -14,7 +14,7 @@ set -uo pipefail
 export LC_ALL=C  # lengths in bytes
 
 readonly kSkipped=77
-exe=$(realpath "${1:?usage: $0 SCREEN2PNG_EXE [PATTERN_WINDOW_EXE]}")
+exe=$(realpath "${1:?usage: $0 SCREEN2PNG_EXE}")
 mountDir=
 scratchDir=
 driveLink=

@@ -2,13 +2,13 @@
 // one's acquisitions are released in reverse order, nothing stays acquired,
 // the file is a valid PNG every time, and the heap ends where it started.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <map>
 #include <new>
 #include <span>
@@ -150,8 +150,8 @@ TEST(Soak, FullScreenCapturesReleaseEverythingInOrderAndKeepTheHeapFlat) {
   captureOnce(0);
   {
     const std::string& file = Fake().files[path];
-    const auto png = testsupport::ReadPng(std::span(
-        reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    const auto png = testsupport::ReadPng(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
     ASSERT_TRUE(png.has_value()) << png.error();
     EXPECT_EQ(png->width, std::uint32_t{kWidth});
     EXPECT_EQ(png->height, std::uint32_t{kHeight});

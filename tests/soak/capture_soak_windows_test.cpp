@@ -45,9 +45,8 @@ std::int64_t ResidentKiB() {
 Memory Measure() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(),
-                                   reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                   sizeof counters))
+  EXPECT_TRUE(GetProcessMemoryInfo(
+      GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
       << GetLastError();
   return {static_cast<std::int64_t>(counters.PrivateUsage),
           static_cast<std::int64_t>(counters.WorkingSetSize),
