@@ -18,7 +18,7 @@ S2P_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine64 xvfb x11-apps x11-utils
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
 )
 
 s2p_log() { echo "== $*" >&2; }

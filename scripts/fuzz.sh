@@ -24,10 +24,6 @@ case $target in
     sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_stream.cpp
       png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
     libs=(-lz)
-    # Clang ignores the GCC pragma that enables AVX2 for the vector filters
-    # alone, so the whole target is built for AVX2. The fuzzer then runs the
-    # AVX2 code path, the one this machine takes.
-    flags=(-mavx2)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
   *)

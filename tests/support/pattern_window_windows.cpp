@@ -10,6 +10,9 @@ namespace testsupport {
 using namespace std::chrono_literals;
 
 void PatternOnScreen::SetUp() {
+  // Brings Wine's desktop up in this process first: a child started while it
+  // is still coming up can hang for good.
+  GetSystemMetrics(SM_CXSCREEN);
   const std::wstring name = L"s2p-pattern-" + std::to_wstring(GetCurrentProcessId());
   ready_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".ready").c_str());
   quit_ = CreateEventW(nullptr, TRUE, FALSE, (name + L".quit").c_str());

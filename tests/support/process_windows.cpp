@@ -12,6 +12,9 @@
 namespace testsupport {
 namespace {
 
+// A killed child normally ends at once; a hung Wine start must not hang the test too.
+constexpr DWORD kTerminateWaitMs = 10000;
+
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -131,7 +134,7 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   if (WaitForSingleObject(process.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     result.timedOut = true;
     TerminateProcess(process.Get(), 1);
-    WaitForSingleObject(process.Get(), INFINITE);
+    WaitForSingleObject(process.Get(), kTerminateWaitMs);
   }
   outputReader.join();
   errorReader.join();
@@ -169,7 +172,7 @@ ChildProcess::~ChildProcess() {
   if (process_ == nullptr) return;
   if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
     TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, INFINITE);
+    WaitForSingleObject(process_, kTerminateWaitMs);
   }
   CloseHandle(process_);
 }
