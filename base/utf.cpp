@@ -62,18 +62,21 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      length = 1, c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, min = 0x10000;
-    }
+    // The sequence's length, the lead byte's payload and the smallest code
+    // point that needs this length (a smaller one is an overlong form).
+    struct Lead {
+      std::size_t length;
+      char32_t payload;
+      char32_t min;
+    };
+    const Lead form = lead < 0x80            ? Lead{1, lead, 0}
+                      : (lead & 0xE0) == 0xC0 ? Lead{2, lead & 0x1Fu, 0x80}
+                      : (lead & 0xF0) == 0xE0 ? Lead{3, lead & 0x0Fu, 0x800}
+                      : (lead & 0xF8) == 0xF0 ? Lead{4, lead & 0x07u, 0x10000}
+                                              : Lead{0, 0, 0};
+    const std::size_t length = form.length;
+    const char32_t min = form.min;
+    char32_t c = form.payload;
     bool valid = length != 0 && i + length <= text.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<std::uint8_t>(text[i + k]);
