@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "base/error.h"
+
+// A zlib-format deflate encoder at fixed settings: header 78 9C, a 32 KiB
+// window, lazy matching with good length 8, lazy match 16, nice length 128 and
+// chain length 128 (zlib's level 6), and the Adler-32 trailer. Portable C++;
+// SSE2 everywhere, AVX2 where the CPU has it.
+namespace deflate {
+
+// Receives the compressed stream in pieces of any size. A failure stops the
+// encoder: Write and Finish return it unchanged, and every later call returns
+// it again without consuming anything more.
+class Consumer {
+ public:
+  virtual ~Consumer() = default;
+  virtual base::Error Consume(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// One zlib stream. Bytes go in with any number of writes, then one Finish.
+// Memory is fixed at construction (window, hash tables, symbol buffer, output
+// buffer) and does not grow with the input.
+class Encoder {
+ public:
+  explicit Encoder(Consumer& out);
+  ~Encoder();
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+
+  base::Error Write(std::span<const std::uint8_t> bytes);
+  // Ends the stream: the last block, the Adler-32 trailer, all of it consumed.
+  base::Error Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The running Adler-32 of bytes, starting from adler (1 for a new stream).
+std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);
+
+}  // namespace deflate
