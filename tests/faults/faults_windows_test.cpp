@@ -159,7 +159,7 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
     auto result =
         testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s, folder.Text());
     if (!result.has_value()) {
-      Note("  a command line of %zu characters: %s\n", length, result.error().c_str());
+      Note("  a command line of %zu characters: %s\n", length, result.error().Message().c_str());
       continue;  // over the system's limit: the next one is 1 shorter
     }
     EXPECT_FALSE(result->timedOut);
@@ -197,7 +197,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
     ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
     EXPECT_GT(error.size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
-         error.substr(head.size()).c_str());
+         error.Message().substr(head.size()).c_str());
   }
   EXPECT_TRUE(Files(folder.Path()).empty());
 }
@@ -266,7 +266,7 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   ScratchFolder folder;
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
   const base::Error error = capture::CaptureScreen(target);
-  if (!error.empty()) {
+  if (error.Failed()) {
     EXPECT_TRUE(error.starts_with("open " + target + ": ")) << error;
     return;
   }
