@@ -2,6 +2,7 @@
 # must not pull in a compiler runtime, zlib or threads DLL.
 #
 #   cmake -DEXE=screen2png.exe -DOBJDUMP=objdump -P imports.cmake
+cmake_minimum_required(VERSION 3.25)
 set(allowed kernel32.dll user32.dll gdi32.dll msvcrt.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} RESULT_VARIABLE status OUTPUT_VARIABLE headers)

@@ -3,6 +3,7 @@
 # into UNPACKED for the test that runs the exe found there.
 #
 #   cmake -DBUILD_DIR=... -DCPACK=... -DZIP=name.zip -DUNPACKED=... -P unpack.cmake
+cmake_minimum_required(VERSION 3.25)
 foreach(variable BUILD_DIR CPACK ZIP UNPACKED)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
