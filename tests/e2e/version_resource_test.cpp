@@ -119,10 +119,8 @@ TEST(VersionResource, StatesTheVersionTheProgramPrints) {
     std::u16string name;
     std::string value;
   } rows[] = {
-      {u"FileVersion", printed},
-      {u"ProductVersion", printed},
-      {u"ProductName", "screen2png"},
-      {u"OriginalFilename", "screen2png.exe"},
+      {u"FileVersion", printed},           {u"ProductVersion", printed},
+      {u"ProductName", "screen2png"},      {u"OriginalFilename", "screen2png.exe"},
       {u"InternalName", "screen2png.exe"},
   };
   for (const Row& row : rows) {
@@ -159,8 +157,7 @@ TEST(VersionResource, TheManifestCarriesTheSameVersion) {
   ASSERT_NE(loaded, nullptr);
   const std::string manifest(static_cast<const char*>(LockResource(loaded)),
                              SizeofResource(exe.get(), found));
-  EXPECT_NE(manifest.find("name=\"screen2png\" version=\"" + printed + ".0\""),
-            std::string::npos)
+  EXPECT_NE(manifest.find("name=\"screen2png\" version=\"" + printed + ".0\""), std::string::npos)
       << manifest;
 }
 
