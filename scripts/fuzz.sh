@@ -15,8 +15,12 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-targets=$(cd "$S2P_ROOT/fuzz" && ls -- *_fuzz.cpp | sed 's/_fuzz\.cpp$//' | paste -sd, -)
-usage="usage: scripts/fuzz.sh TARGET SECONDS [OPTION...] (TARGET: ${targets//,/, })"
+targets=()
+for source in "$S2P_ROOT"/fuzz/*_fuzz.cpp; do
+  name=${source##*/}
+  targets+=("${name%_fuzz.cpp}")
+done
+usage="usage: scripts/fuzz.sh TARGET SECONDS [OPTION...] (TARGET: ${targets[*]})"
 target=${1:?$usage}
 seconds=${2:?$usage}
 shift 2
