@@ -15,9 +15,7 @@ alignas(64) constexpr std::uint8_t kTailMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Always inlined, also in unoptimised builds, where a call per vector
-// operation would make the code many times slower.
-#define S2P_VECTOR_OP inline __attribute__((always_inline))
+#define S2P_VECTOR_OP S2P_ALWAYS_INLINE
 
 namespace sse2 {
 
@@ -57,10 +55,11 @@ S2P_VECTOR_OP std::uint64_t Total(Vec v) {
 
 }  // namespace sse2
 
-// Everything defined from here to the matching pop may use AVX2.
+// Everything defined from here to the matching pop may use AVX2 (MSVC
+// needs no mark).
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
+#elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
@@ -104,7 +103,7 @@ S2P_VECTOR_OP std::uint64_t Total(Vec v) {
 
 #if defined(__clang__)
 #pragma clang attribute pop
-#else
+#elif defined(__GNUC__)
 #pragma GCC pop_options
 #endif
 
@@ -118,9 +117,8 @@ Filter FilterRowSse2(const std::uint8_t* cur, const std::uint8_t* prev, std::siz
                   : sse2::FilterRowWith<4>(cur, prev, n, out);
 }
 
-__attribute__((target("avx2"))) Filter FilterRowAvx2(const std::uint8_t* cur,
-                                                     const std::uint8_t* prev, std::size_t n,
-                                                     std::size_t bpp, std::uint8_t* out) {
+S2P_TARGET_AVX2 Filter FilterRowAvx2(const std::uint8_t* cur, const std::uint8_t* prev,
+                                     std::size_t n, std::size_t bpp, std::uint8_t* out) {
   return bpp == 3 ? avx2::FilterRowWith<3>(cur, prev, n, out)
                   : avx2::FilterRowWith<4>(cur, prev, n, out);
 }
@@ -134,9 +132,9 @@ void ApplyFilterSse2(Filter filter, const std::uint8_t* cur, const std::uint8_t*
   }
 }
 
-__attribute__((target("avx2"))) void ApplyFilterAvx2(Filter filter, const std::uint8_t* cur,
-                                                     const std::uint8_t* prev, std::size_t n,
-                                                     std::size_t bpp, std::uint8_t* out) {
+S2P_TARGET_AVX2 void ApplyFilterAvx2(Filter filter, const std::uint8_t* cur,
+                                     const std::uint8_t* prev, std::size_t n, std::size_t bpp,
+                                     std::uint8_t* out) {
   if (bpp == 3) {
     avx2::Apply<3>(filter, cur, prev, n, out);
   } else {

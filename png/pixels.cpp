@@ -41,8 +41,7 @@ bool AlphaAllOpaqueSse2(const std::uint8_t* rgba, std::size_t bytes) {
   return TailOpaque(rgba, i, bytes);
 }
 
-__attribute__((target("avx2"))) bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba,
-                                                        std::size_t bytes) {
+S2P_TARGET_AVX2 bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba, std::size_t bytes) {
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
   while (i + 128 <= bytes) {
@@ -102,8 +101,7 @@ bool DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* ou
   return opaque;
 }
 
-__attribute__((target("avx2"))) bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width,
-                                                   std::uint8_t* out) {
+S2P_TARGET_AVX2 bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
   // Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
   // halves' colour bytes are joined into 24. Four vectors a step keep enough
   // loads in flight to run at the speed of memory.

@@ -5,6 +5,7 @@
 #   start_xvfb               a virtual X display of its own; exports DISPLAY
 #   start_wine               the Wine prefix and a persistent Wine server
 #   track_pid PID            a process of the caller's to stop at the end
+#   configure_preset P DIR   configures the CMake preset P in the build tree DIR
 #
 # Whatever these start is stopped again when the sourcing script exits, and
 # only that: a display or a Wine server that was already running stays.
@@ -14,11 +15,11 @@
 S2P_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 S2P_PACKAGES=(
-  cmake g++ make
+  cmake g++ make ninja-build
   googletest libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine64 xvfb x11-apps x11-utils
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev lld-16
 )
 
 s2p_log() { echo "== $*" >&2; }
@@ -37,6 +38,18 @@ ensure_packages() {
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+# A tree configured earlier with another generator is configured afresh:
+# CMake refuses to switch generators in place.
+configure_preset() {
+  local preset=$1 dir=$2 generator
+  generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null)
+  if [[ -n $generator && $generator != Ninja ]]; then
+    s2p_log "configuring $dir afresh for Ninja (it was $generator)"
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  (cd "$S2P_ROOT" && cmake --preset "$preset" -B "$dir")
 }
 
 S2P_XVFB_PID=

@@ -17,10 +17,12 @@ out=${1:?usage: scripts/run.sh OUT.png}
 
 ensure_packages
 buildDir=${S2P_BUILD_DIR:-$S2P_ROOT/build}/windows
-if [[ ! -f $buildDir/CMakeCache.txt ]]; then
-  (cd "$S2P_ROOT" && cmake --preset windows -B "$buildDir" >/dev/null)
+configure_preset windows "$buildDir" >/dev/null
+# Quiet unless the build fails (Ninja prints compiler errors on its output).
+if ! log=$(cmake --build "$buildDir" -j 2 --target screen2png 2>&1); then
+  echo "$log" >&2
+  exit 1
 fi
-cmake --build "$buildDir" -j 2 --target screen2png >/dev/null
 exe=$buildDir/screen2png.exe
 
 # Waits until an X window with the given name is mapped on the display.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds both builds and runs every test: the native build's, then the
-# windows build's under Wine on a virtual display of its own; then, when the
-# fuzzers exist, each of them for a short while. Installs what is missing
-# first. Ends non-zero on any failure. The last line counts the tests of both
-# ctest runs, each fuzz target as one test and each build that failed as one
-# failed test:
+# Builds the checked presets (warnings are errors) and runs every test: the
+# native build's; the windows build's under Wine on a virtual display of its
+# own; the end-to-end tests of the windows-clang build, whose exe is the same
+# program from the second compiler; then each fuzz target of the fuzz build
+# for a short while. Installs what is missing first. Ends non-zero on any
+# failure. The last line counts the tests of the ctest runs, each fuzz target
+# as one test and each build that failed as one failed test:
 #
 #   N passed, N failed
 #
-# S2P_BUILD_DIR puts the two build trees elsewhere (default: build, which
-# holds the presets' native/ and windows/); S2P_FUZZ_SECONDS sets the time of
-# each fuzz target (default 20, 0 skips them).
+# S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
+# one folder a preset); S2P_FUZZ_SECONDS sets the time of each fuzz target
+# (default 20, 0 skips them).
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -28,7 +29,7 @@ trap 's2p_cleanup; rm -rf "$logs"' EXIT
 build() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/configure-$1.log
   s2p_log "building $preset in $dir"
-  if ! cmake --preset "$preset" -B "$dir" >"$log" 2>&1; then
+  if ! configure_preset "$preset" "$dir" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
   elif cmake --build "$dir" -j 2; then
     return 0
@@ -60,8 +61,10 @@ if build native; then
   run_ctest native -j 2
 fi
 
+windowsReady=
 if build windows; then
   if start_xvfb && start_wine; then
+    windowsReady=1
     # One at a time: the capture tests read the one screen.
     run_ctest windows -j 1
   else
@@ -70,12 +73,24 @@ if build windows; then
   fi
 fi
 
-if [[ -f scripts/fuzz.sh ]] && ((fuzzSeconds > 0)); then
+# The second compiler's programs, every one of them, on the same display and
+# Wine server.
+if build windows-clang; then
+  if [[ -n $windowsReady ]] || { start_xvfb && start_wine && windowsReady=1; }; then
+    run_ctest windows-clang -j 1
+  else
+    s2p_log "no virtual display or Wine for the windows-clang tests"
+    ((++failed))
+  fi
+fi
+
+if ((fuzzSeconds > 0)) && build fuzz; then
   for source in fuzz/*_fuzz.cpp; do
     [[ -e $source ]] || continue
     target=$(basename "$source" _fuzz.cpp)
     s2p_log "fuzzing $target for ${fuzzSeconds}s"
-    if bash scripts/fuzz.sh "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1; then
+    if S2P_BUILD_DIR=$buildRoot bash scripts/fuzz.sh "$target" "$fuzzSeconds" \
+      >"$logs/fuzz-$target.log" 2>&1; then
       ((++passed))
       tail -n 12 "$logs/fuzz-$target.log" | grep -E '^(stat::number_of_executed_units|Done)' >&2
     else
