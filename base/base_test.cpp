@@ -46,7 +46,9 @@ TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
       {"ascii", u"a.png", "a.png"},
       {"two and three bytes", u"Größe 日本", "Größe 日本"},
       {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {"unpaired high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"unpaired high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"unpaired low surrogate", std::u16string{char16_t(0xDC00)}, "\xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
@@ -54,7 +56,9 @@ TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
     EXPECT_EQ(Utf16ToUtf8(row.utf16), row.utf8);
   }
   EXPECT_EQ(Utf8ToUtf16("Größe 日本 \xF0\x9F\x98\x80"), u"Größe 日本 \U0001F600");
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b\xC3"),
+            u"a\uFFFDb\uFFFD");
   EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
 }

@@ -16,8 +16,9 @@ class [[nodiscard]] Error {
   Error() = default;
   // A failure with this text. An empty text would read as success, so no
   // failure is ever made from one.
-  Error(std::string message) : message_(std::move(message)) {}  // NOLINT(google-explicit-constructor)
-  Error(const char* message) : message_(message) {}             // NOLINT(google-explicit-constructor)
+  Error(std::string message)
+      : message_(std::move(message)) {}              // NOLINT(google-explicit-constructor)
+  Error(const char* message) : message_(message) {}  // NOLINT(google-explicit-constructor)
 
   bool Failed() const { return !message_.empty(); }
   const std::string& Message() const { return message_; }

@@ -69,7 +69,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       char32_t payload;
       char32_t min;
     };
-    const Lead form = lead < 0x80            ? Lead{1, lead, 0}
+    const Lead form = lead < 0x80             ? Lead{1, lead, 0}
                       : (lead & 0xE0) == 0xC0 ? Lead{2, lead & 0x1Fu, 0x80}
                       : (lead & 0xF0) == 0xE0 ? Lead{3, lead & 0x0Fu, 0x800}
                       : (lead & 0xF8) == 0xF0 ? Lead{4, lead & 0x07u, 0x10000}

@@ -41,8 +41,7 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
 
   const auto screen = winapi::GetDC();
   if (screen.value == winapi::ScreenDc{}) {
-    return std::unexpected("Could not Get primary display err:" + Code(screen.lastError) +
-                           ".\n");
+    return std::unexpected("Could not Get primary display err:" + Code(screen.lastError) + ".\n");
   }
   const winapi::ScreenDcOwner screenDc(screen.value);
 
@@ -66,8 +65,7 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
       .biClrImportant = 0,
   };
   const void* bits = nullptr;
-  const auto dib =
-      winapi::CreateDIBSection(memoryDc.Get(), header, winapi::kDibRgbColors, &bits);
+  const auto dib = winapi::CreateDIBSection(memoryDc.Get(), header, winapi::kDibRgbColors, &bits);
   if (dib.value == winapi::Bitmap{}) {
     return std::unexpected("Could not Create DIB Section err:" + Code(dib.lastError) + ".\n");
   }
@@ -82,8 +80,8 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
   const auto selected = winapi::SelectObject(memoryDc.Get(), bitmap.Get());
   if (selected.value == winapi::GdiObject{}) base::RaisePanic("SelectObject failed");
   if (selected.value == winapi::kHgdiError) {
-    return std::unexpected("GDI_ERROR while calling SelectObject err:" +
-                           Code(selected.lastError) + ".\n");
+    return std::unexpected("GDI_ERROR while calling SelectObject err:" + Code(selected.lastError) +
+                           ".\n");
   }
   const winapi::Selection selection(memoryDc.Get(), selected.value);
 

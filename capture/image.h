@@ -52,8 +52,8 @@ struct Rect {
 // 8-bit RGBA, top row first, rows without gaps. The image owns its pixels and
 // never points into memory the platform owns.
 struct RgbaImage {
-  PixelBuffer pixels;        // height * width * 4 bytes
-  std::size_t stride = 0;            // 4 * width
+  PixelBuffer pixels;      // height * width * 4 bytes
+  std::size_t stride = 0;  // 4 * width
   Rect bounds;
 };
 

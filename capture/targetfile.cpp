@@ -54,12 +54,12 @@ base::Result<TargetFile> TargetFile::Create(const std::string& path) {
     return std::unexpected(FileError("open", path, SystemErrorText(kErrorInvalidName)));
   }
   const std::u16string systemPath = base::Utf8ToUtf16(ExtendedLengthPath(path));
-  const auto created = winapi::CreateFileW(
-      systemPath, winapi::kGenericRead | winapi::kGenericWrite,
-      winapi::kFileShareRead | winapi::kFileShareWrite, winapi::kCreateAlways,
-      winapi::kFileAttributeNormal);
+  const auto created = winapi::CreateFileW(systemPath, winapi::kGenericRead | winapi::kGenericWrite,
+                                           winapi::kFileShareRead | winapi::kFileShareWrite,
+                                           winapi::kCreateAlways, winapi::kFileAttributeNormal);
   if (created.value == winapi::kInvalidFile) {
-    if (IsExistingFolder(systemPath)) return std::unexpected(FileError("open", path, "is a directory"));
+    if (IsExistingFolder(systemPath))
+      return std::unexpected(FileError("open", path, "is a directory"));
     return std::unexpected(FileError("open", path, SystemErrorText(created.lastError)));
   }
   return TargetFile(path, created.value);

@@ -36,12 +36,21 @@ TEST_F(TargetFileTest, OpenErrorsNameThePathAsGivenAndTheSystemsText) {
     std::string error;
   } rows[] = {
       {"empty path", "", "", {}, "open : The system cannot find the file specified."},
-      {"missing folder", "C:\\nowhere\\a.png", "CreateFileW", {~std::uintptr_t{0}, 3},
+      {"missing folder",
+       "C:\\nowhere\\a.png",
+       "CreateFileW",
+       {~std::uintptr_t{0}, 3},
        "open C:\\nowhere\\a.png: The system cannot find the path specified."},
       {"existing folder", "C:\\shots", "", {}, "open C:\\shots: is a directory"},
-      {"code without a message", "a.png", "CreateFileW", {~std::uintptr_t{0}, 4242},
+      {"code without a message",
+       "a.png",
+       "CreateFileW",
+       {~std::uintptr_t{0}, 4242},
        "open a.png: winapi error #4242"},
-      {"NUL inside", std::string("a.png\0b", 7), "", {},
+      {"NUL inside",
+       std::string("a.png\0b", 7),
+       "",
+       {},
        std::string("open a.png\0b: winapi error #123", 31)},
   };
   for (const Row& row : rows) {
@@ -153,8 +162,7 @@ TEST_F(CaptureScreenTest, AnAbnormalEndClosesTheFileBeforeItIsReported) {
 
 TEST_F(CaptureScreenTest, AFailedWriteReturnsTheWriteErrorAndKeepsWhatWasWritten) {
   Fake().writeCapacity = 100;
-  EXPECT_EQ(CaptureScreen("shot.png"),
-            "write shot.png: There is not enough space on the disk.");
+  EXPECT_EQ(CaptureScreen("shot.png"), "write shot.png: There is not enough space on the disk.");
   EXPECT_EQ(Fake().files[u"shot.png"].size(), 100u);
 }
 

@@ -26,8 +26,9 @@ struct Answer {
   std::vector<std::string> captured;  // the targets capture was called with
 };
 
-Answer RunWith(const std::vector<std::string>& arguments,
-               const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
+Answer RunWith(
+    const std::vector<std::string>& arguments,
+    const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
   RecordingConsole console;
   Answer answer;
   answer.status = app::Run(arguments, console, [&](const std::string& target) {
@@ -50,14 +51,19 @@ TEST(RunTest, AnswersWithoutCapturing) {
     std::string err;
   } rows[] = {
       {"no target", {"shot"}, 0, "Usage: shot <target filepath>\n", ""},
-      {"program name with a path", {"C:\\my tools\\shot.exe"}, 0,
-       "Usage: C:\\my tools\\shot.exe <target filepath>\n", ""},
+      {"program name with a path",
+       {"C:\\my tools\\shot.exe"},
+       0,
+       "Usage: C:\\my tools\\shot.exe <target filepath>\n",
+       ""},
       {"version", {"shot", "-version"}, 0, "0.1.0\n", ""},
       {"version before a target", {"shot", "-version", "out.png"}, 0, "0.1.0\n", ""},
       {"version with a value", {"shot", "--version=T"}, 0, "0.1.0\n", ""},
-      {"undefined option", {"shot", "-x"}, 2, "",
-       "flag provided but not defined: -x\n" + kHelp},
-      {"error after version", {"shot", "-version", "-x"}, 2, "",
+      {"undefined option", {"shot", "-x"}, 2, "", "flag provided but not defined: -x\n" + kHelp},
+      {"error after version",
+       {"shot", "-version", "-x"},
+       2,
+       "",
        "flag provided but not defined: -x\n" + kHelp},
       {"help", {"shot", "-help"}, 2, "", kHelp},
   };
@@ -124,9 +130,8 @@ TEST(RunTest, AnAbnormalEndReleasesWhatWasArmedBeforeTheReport) {
 }
 
 TEST(RunTest, OtherFailuresOfTheCaptureAlsoEndWithStatusTwo) {
-  const Answer answer = RunWith({"shot", "a.png"}, [](const std::string&) -> base::Error {
-    throw std::bad_alloc();
-  });
+  const Answer answer =
+      RunWith({"shot", "a.png"}, [](const std::string&) -> base::Error { throw std::bad_alloc(); });
   EXPECT_EQ(answer.status, 2);
   EXPECT_EQ(answer.err.substr(0, 7), "panic: ");
 }

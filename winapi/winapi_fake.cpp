@@ -89,8 +89,8 @@ int DeleteDC(MemoryDc dc) {
   return 1;
 }
 
-CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header,
-                                    std::uint32_t usage, const void** bits) {
+CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header, std::uint32_t usage,
+                                    const void** bits) {
   state.dibHeader = header;
   if (auto* failure = fake::Enter("CreateDIBSection")) {
     *bits = nullptr;
@@ -156,8 +156,7 @@ int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc, 
     }
     for (int column = 0; column < std::min(width, target.width - x); ++column) {
       const auto pixel = state.screenPixel(sourceX + column, sourceY + row);
-      const std::size_t at =
-          (static_cast<std::size_t>(y + row) * target.width + (x + column)) * 4;
+      const std::size_t at = (static_cast<std::size_t>(y + row) * target.width + (x + column)) * 4;
       std::memcpy(&target.pixels[at], pixel.data(), 4);
     }
   }
@@ -178,8 +177,7 @@ CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t, std::uin
   return {File{file}, 0};
 }
 
-CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
-                          std::uint32_t* written) {
+CallResult<int> WriteFile(File file, const void* data, std::uint32_t size, std::uint32_t* written) {
   const auto key = static_cast<std::uintptr_t>(file);
   *written = 0;
   if (key == fake::kStdOut || key == fake::kStdErr) {
