@@ -6,8 +6,6 @@
 
 #include "base/panic.h"
 #include "capture/capture.h"
-#include "capture/targetfile.h"
-#include "png/png.h"
 #include "winapi/gdi.h"
 
 namespace capture {
@@ -97,23 +95,6 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
       .stride = static_cast<std::size_t>(width) * 4,
       .bounds = Rect::FromCorners(0, 0, width, height),
   };
-}
-
-base::Error CaptureScreen(const std::string& filename) {
-  base::Operation operation("capture.CaptureScreen");
-  const auto rect = ScreenRect();
-  if (!rect) return rect.error();
-  auto file = TargetFile::Create(filename);
-  if (!file) return file.error();
-  const auto image = CaptureRect(*rect);
-  if (!image) return image.error();
-  const png::ImageView view{
-      .pixels = image->pixels.data(),
-      .width = image->bounds.Width(),
-      .height = image->bounds.Height(),
-      .stride = image->stride,
-  };
-  return png::Encode(view, *file);
 }
 
 }  // namespace capture

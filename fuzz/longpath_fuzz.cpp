@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/longpath.h"
+#include "file/longpath.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool WantsExtendedForm(std::string_view path) {
 }
 
 void CheckPath(std::string_view path) {
-  const std::string result = capture::ExtendedLengthPath(path);
+  const std::string result = file::ExtendedLengthPath(path);
   if (!WantsExtendedForm(path)) {
     Check(result == path, "other paths stay unchanged");
     return;

@@ -1,5 +1,5 @@
 // The Windows entry: start-up, then the portable run.
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
 #include "main/console.h"
 #include "main/run.h"
 #include "main/startup.h"

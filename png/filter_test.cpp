@@ -12,7 +12,7 @@
 #include "png/filter_reference.h"
 #include "png/pixels.h"
 #include "png/row_buffer.h"
-#include "png/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace png {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "png/encode_reference.h"
-#include "png/test_images.h"
+#include "tests/support/test_images.h"
 #include "tests/support/png_reader.h"
 
 namespace {

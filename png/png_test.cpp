@@ -15,7 +15,7 @@
 #include "png/idat_stream.h"
 #include "png/pixels.h"
 #include "png/stream.h"
-#include "png/test_images.h"
+#include "tests/support/test_images.h"
 #include "tests/support/png_reader.h"
 
 namespace png {

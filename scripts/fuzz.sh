@@ -25,7 +25,7 @@ case $target in
       png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
     libs=(-lz)
     ;;
-  longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
+  longpath) sources=(fuzz/longpath_fuzz.cpp file/longpath.cpp) ;;
   *)
     echo "$usage" >&2
     exit 2

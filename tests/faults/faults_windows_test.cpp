@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/utf.h"
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "winapi/winapi_fake.h"
 

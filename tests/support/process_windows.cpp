@@ -228,6 +228,10 @@ std::u16string WindowsPath(const std::string& path) {
   return result;
 }
 
+bool RunsUnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 std::u16string Screen2pngPath() { return WindowsPath(S2P_SCREEN2PNG_EXE); }
 std::u16string PatternWindowPath() { return WindowsPath(S2P_PATTERN_WINDOW_EXE); }
 std::u16string CommandLineEchoPath() { return WindowsPath(S2P_COMMANDLINE_ECHO_EXE); }

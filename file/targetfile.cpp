@@ -1,12 +1,13 @@
-#include "capture/targetfile.h"
+#include "file/targetfile.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "base/utf.h"
-#include "capture/longpath.h"
+#include "file/longpath.h"
+#include "file/system_error.h"
 
-namespace capture {
+namespace file {
 namespace {
 
 constexpr std::uint32_t kErrorInvalidName = 123;
@@ -32,18 +33,6 @@ bool IsExistingFolder(const std::u16string& systemPath) {
 }
 
 }  // namespace
-
-std::string SystemErrorText(std::uint32_t code) {
-  const std::uint32_t flags =
-      winapi::kFormatMessageFromSystem | winapi::kFormatMessageIgnoreInserts;
-  std::u16string text;
-  if (winapi::FormatMessageW(flags, code, winapi::kLangEnglishUs, &text).value == 0 &&
-      winapi::FormatMessageW(flags, code, winapi::kLangNeutral, &text).value == 0) {
-    return "winapi error #" + std::to_string(code);
-  }
-  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-  return base::Utf16ToUtf8(text);
-}
 
 base::Result<TargetFile> TargetFile::Create(const std::string& path) {
   if (path.empty()) {
@@ -79,4 +68,4 @@ base::Error TargetFile::Write(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-}  // namespace capture
+}  // namespace file

@@ -1,10 +1,10 @@
-#include "capture/longpath.h"
+#include "file/longpath.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace capture {
+namespace file {
 namespace {
 
 TEST(ExtendedLengthPathTest, OnlyLongAbsoluteDrivePathsWithoutParentElementsChange) {
@@ -46,4 +46,4 @@ TEST(ExtendedLengthPathTest, LengthIsCountedInUtf8Bytes) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace file
