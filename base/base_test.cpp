@@ -25,6 +25,25 @@ TEST(OwnerTest, ReleasesOnceInReverseOrderOfDeclaration) {
   EXPECT_EQ(released, (std::vector<int>{2, 1}));
 }
 
+constexpr int NoInt() { return -1; }
+using MinusOneEmptyOwner = Owner<int, &Release, &NoInt>;
+
+TEST(OwnerTest, AKindsOwnEmptyValueIsNeverReleasedAndZeroIsAHandle) {
+  released.clear();
+  {
+    MinusOneEmptyOwner none;
+    MinusOneEmptyOwner invalid(-1);
+    MinusOneEmptyOwner zero(0);
+    MinusOneEmptyOwner moved(std::move(zero));
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(invalid);
+    EXPECT_FALSE(zero);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(zero.Get(), -1);
+  }
+  EXPECT_EQ(released, (std::vector<int>{0}));
+}
+
 TEST(PanicTest, ReportsTheMessageUnchangedAndTheRunningOperationsInnermostFirst) {
   Operation outer("main.Run");
   try {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/utf.h"
+
 namespace cli {
 namespace {
 
@@ -12,36 +14,6 @@ void AppendHex(std::string& out, char32_t value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
     out += kHexDigits[(value >> shift) & 0xF];
   }
-}
-
-// The length of the valid UTF-8 sequence at text[0] and its code point, or a
-// length of 0 when the bytes there are not one (overlong forms, surrogates and
-// values past U+10FFFF included).
-std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
-  const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  if (codePoint < min || codePoint > 0x10FFFF || surrogate) return 0;
-  return length;
 }
 
 // Printable is everything except the control characters, the invisible
@@ -91,8 +63,9 @@ void AppendEscaped(std::string& out, char32_t c) {
 std::string Quote(std::string_view value) {
   std::string out = "\"";
   while (!value.empty()) {
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(value, c);
+    const base::Utf8Sequence sequence = base::DecodeUtf8(value);
+    const std::size_t length = sequence.length;
+    const char32_t c = sequence.codePoint;
     if (length == 0) {
       // Each byte of a broken sequence is shown on its own, so nothing of it
       // is lost or merged with its neighbours.

@@ -31,7 +31,7 @@ class TargetFile final : public base::Sink {
   TargetFile(std::string path, winapi::File file) : path_(std::move(path)), file_(file) {}
 
   std::string path_;
-  base::Owner<winapi::File, &TargetFile::Close> file_;
+  base::Owner<winapi::File, &TargetFile::Close, &winapi::NoFile> file_;
 };
 
 }  // namespace file

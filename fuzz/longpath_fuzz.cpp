@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "file/longpath.h"
+#include "fuzz/check.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

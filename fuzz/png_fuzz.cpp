@@ -17,16 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "png/png.h"
 #include "tests/support/png_reader.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 // Keeps what it is given; with a limit, the write that would go past it fails
 // and any later write is a fault of the encoder.

@@ -26,6 +26,9 @@ enum class FindHandle : std::uintptr_t {};
 inline constexpr GdiObject kHgdiError{~std::uintptr_t{0}};
 inline constexpr File kInvalidFile{~std::uintptr_t{0}};
 inline constexpr FindHandle kInvalidFind{~std::uintptr_t{0}};
+// What owners of these kinds hold when they hold nothing (base::Owner).
+constexpr File NoFile() { return kInvalidFile; }
+constexpr FindHandle NoFind() { return kInvalidFind; }
 
 template <class T>
 struct CallResult {

@@ -19,39 +19,21 @@
 #include "tests/support/pattern_window_windows.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/read_file.h"
+#include "tests/support/screenshot_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ExpectScreenshot;
 using testsupport::ProcessResult;
+using testsupport::ReadFileBytes;
 using testsupport::RunProcess;
 using testsupport::ScratchFolder;
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
-
-// The system's own text for an error code, looked up the way the program
-// must: English (United States) first, then the default language, without
-// the trailing line break. Wine words these differently from Windows.
-std::string SystemText(DWORD code) {
-  for (DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-        nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0) continue;
-    std::u16string message(reinterpret_cast<const char16_t*>(text), length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n')) {
-      message.pop_back();
-    }
-    return Utf8(message);
-  }
-  return "winapi error #" + std::to_string(code);
-}
+using testsupport::SystemText;
+using testsupport::Utf8;
+using testsupport::Wide;
 
 ProcessResult Capture(const std::string& commandLine, const ScratchFolder& folder) {
   auto result =
@@ -59,24 +41,6 @@ ProcessResult Capture(const std::string& commandLine, const ScratchFolder& folde
   EXPECT_TRUE(result.has_value()) << result.error();
   EXPECT_FALSE(result.value_or(ProcessResult{}).timedOut);
   return result.value_or(ProcessResult{});
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A screenshot as the program must write it: a well-formed PNG of the whole
-// screen, truecolour without alpha, since a screen has no transparency.
-void ExpectScreenshot(const std::filesystem::path& path,
-                      testsupport::DecodedPng* decoded = nullptr) {
-  const auto png = testsupport::ReadPng(ReadBytes(path));
-  ASSERT_TRUE(png.has_value()) << png.error();
-  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
-  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
-  EXPECT_EQ(png->colourType, 2);
-  EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "made read-only";
-  if (decoded != nullptr) *decoded = *png;
 }
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
@@ -180,7 +144,7 @@ TEST(TargetFile, AnExistingFileIsEmptiedAndThenReplaced) {
   const std::string old(8 << 20, 'x');
   std::ofstream(target, std::ios::binary) << old;
   ExpectSilentSuccess(Capture("screen2png shot.png", folder));
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_LT(bytes.size(), old.size());
   ExpectScreenshot(target);
 }
@@ -199,7 +163,7 @@ TEST(TargetFile, AFileThatCannotBeOpenedIsLeftAsItWas) {
                      "open kept.png: " + SystemText(ERROR_SHARING_VIOLATION));
     CloseHandle(held);
   }
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "old bytes")
       << "the file now holds " << bytes.size() << " bytes";
 }

@@ -12,6 +12,7 @@
 
 #include "base/utf.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
 using testsupport::ScratchFolder;
+using testsupport::Utf8;
 
 std::string Usage(const std::string& program) {
   return "Usage: " + program + " <target filepath>\n";
@@ -56,8 +58,6 @@ void ExpectAnswers(const std::u16string& program, const std::vector<Answer>& row
     EXPECT_EQ(result.exitCode, row.status);
   }
 }
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
 
 // The premise of every other test here: the command line that a test writes
 // is the one the program reads.

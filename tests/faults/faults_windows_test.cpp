@@ -21,18 +21,20 @@
 #include "capture/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/read_file.h"
+#include "tests/support/screenshot_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ExpectScreenshot;
 using testsupport::ProcessResult;
+using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
+using testsupport::SystemText;
+using testsupport::Utf8;
+using testsupport::Wide;
 
 // Tells what the system made of a case, in the test's output as it happens.
 template <class... Args>
@@ -48,11 +50,6 @@ ProcessResult RunProgram(const std::u16string& commandLine, const ScratchFolder&
   const ProcessResult run = result.value_or(ProcessResult{});
   EXPECT_FALSE(run.timedOut) << "the program hung";
   return run;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) {
@@ -86,14 +83,6 @@ std::string ExpectCleanEnd(const ProcessResult& result, const std::string& targe
   EXPECT_FALSE(text.empty()) << "report:\n" << result.err;
   EXPECT_NE(result.err.find("\n\n", head.size()), std::string::npos) << "no stack report";
   return head.substr(7) + text;
-}
-
-// A file the program wrote must be a whole screenshot.
-void ExpectScreenshot(const std::filesystem::path& path) {
-  const auto png = testsupport::ReadPng(ReadBytes(path));
-  ASSERT_TRUE(png.has_value()) << Utf8(path.u16string()) << ": " << png.error();
-  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
-  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
 }
 
 // Wine starts its desktop process when a program first uses the display; a
@@ -194,8 +183,8 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
     SCOPED_TRACE(path.substr(0, 40) + "...");
     const base::Error error = capture::CaptureScreen(path);
     const std::string head = "open " + path + ": ";
-    ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
-    EXPECT_GT(error.size(), head.size());
+    ASSERT_TRUE(error.Message().starts_with(head)) << error.Message().substr(0, 200);
+    EXPECT_GT(error.Message().size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
          error.Message().substr(head.size()).c_str());
   }
@@ -267,7 +256,7 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
   const base::Error error = capture::CaptureScreen(target);
   if (error.Failed()) {
-    EXPECT_TRUE(error.starts_with("open " + target + ": ")) << error;
+    EXPECT_TRUE(error.Message().starts_with("open " + target + ": ")) << error;
     return;
   }
   const auto files = Files(folder.Path());
@@ -294,7 +283,7 @@ TEST(ReadOnly, AReadOnlyTargetGivesTheOpenErrorAndStaysAsItWas) {
   const ProcessResult result = RunProgram(u"screen2png kept.png", folder);
   EXPECT_EQ(result.exitCode, 2u);
   EXPECT_FALSE(ReportedSystemText(result.err, "panic: open kept.png: ").empty()) << result.err;
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old bytes");
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "tests/support/handle_windows.h"
 
 namespace testsupport {
 namespace {
@@ -24,47 +25,30 @@ base::Error CallFailed(const char* call) {
   return std::string(call) + " failed, error " + std::to_string(code);
 }
 
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { Close(); }
-
-  HANDLE Get() const { return handle_; }
-  HANDLE* Out() { return &handle_; }
-  void Close() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 // A pipe whose write end the child inherits and whose read end stays ours.
 struct Pipe {
-  OwnedHandle read;
-  OwnedHandle write;
+  KernelHandle read;
+  KernelHandle write;
 };
 
 base::Error OpenPipe(Pipe& pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!CreatePipe(pipe.read.Out(), pipe.write.Out(), &inheritable, 0)) {
-    return CallFailed("CreatePipe");
-  }
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inheritable, 0)) return CallFailed("CreatePipe");
+  pipe.read = KernelHandle(read);
+  pipe.write = KernelHandle(write);
   if (!SetHandleInformation(pipe.read.Get(), HANDLE_FLAG_INHERIT, 0)) {
     return CallFailed("SetHandleInformation");
   }
   return {};
 }
 
-base::Error OpenNul(OwnedHandle& nul, DWORD access) {
+base::Error OpenNul(FileHandle& nul, DWORD access) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  *nul.Out() = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (nul.Get() == INVALID_HANDLE_VALUE) return CallFailed("CreateFileW(NUL)");
+  nul = FileHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!nul) return CallFailed("CreateFileW(NUL)");
   return {};
 }
 
@@ -109,7 +93,7 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
                                        const std::u16string& commandLine,
                                        std::chrono::milliseconds timeout,
                                        const std::u16string& workingDirectory) {
-  OwnedHandle input;
+  FileHandle input;
   Pipe output;
   Pipe error;
   if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
@@ -120,11 +104,11 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   auto launched = Launch(applicationPath, commandLine, input.Get(), output.write.Get(),
                          error.write.Get(), workingDirectory);
   if (!launched) return std::unexpected(launched.error());
-  OwnedHandle process(launched->hProcess);
+  const KernelHandle process(launched->hProcess);
   // Only the child may hold the write ends now, so the reads end with it.
-  input.Close();
-  output.write.Close();
-  error.write.Close();
+  input.Reset();
+  output.write.Reset();
+  error.write.Reset();
 
   ProcessResult result;
   // One reader a pipe: a child that fills one pipe while the parent waits on
@@ -146,8 +130,8 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
 
 base::Result<ChildProcess> ChildProcess::Start(const std::u16string& applicationPath,
                                                const std::u16string& commandLine) {
-  OwnedHandle input;
-  OwnedHandle output;
+  FileHandle input;
+  FileHandle output;
   if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
     return std::unexpected(failure);
   }
