@@ -15,8 +15,8 @@
 #include "png/idat_stream.h"
 #include "png/pixels.h"
 #include "png/stream.h"
-#include "tests/support/test_images.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_images.h"
 
 namespace png {
 namespace {

@@ -28,7 +28,8 @@ TEST(ManifestTest, TheExeDeclaresDpiAwarenessAndLongPaths) {
   const std::string manifest = ExeManifest();
   ASSERT_FALSE(manifest.empty()) << "the exe carries no manifest";
   const std::string declarations[] = {
-      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+      "<dpiAware "
+      "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
       ">PerMonitorV2, PerMonitor</dpiAwareness>",
       "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
       "</longPathAware>",
