@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,46 @@ TEST_F(TargetFileTest, OpenErrorsNameThePathAsGivenAndTheSystemsText) {
   }
 }
 
+// The system's directory search reads wildcards in the last element, and "*"
+// finds any folder there: the folder check must never search for a name that
+// holds one.
+TEST_F(TargetFileTest, TheFolderCheckLooksUpTheNameItselfNeverAPattern) {
+  Fake().folders = {u"sub", u"sub\\deeper", u"."};
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* failingCall;
+    std::string error;
+  } rows[] = {
+      {"star", "*", "", "open *: winapi error #123"},
+      {"question mark", "su?", "", "open su?: winapi error #123"},
+      {"star in a folder", "sub\\*", "", "open sub\\*: winapi error #123"},
+      {"folder", "sub", "", "open sub: is a directory"},
+      {"folder in a folder", "sub\\deeper", "", "open sub\\deeper: is a directory"},
+      {"current folder", ".", "", "open .: is a directory"},
+      {"folder whose attributes cannot be read", "sub", "GetFileAttributesExW",
+       "open sub: is a directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fake().log.clear();
+    Fake().failures.clear();
+    if (*row.failingCall != '\0') Fake().failures[row.failingCall] = {0, 5};
+    const auto file = TargetFile::Create(row.path);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error(), row.error);
+    if (row.path.find_first_of("*?") != std::string::npos) {
+      EXPECT_EQ(std::count(Fake().log.begin(), Fake().log.end(), "FindFirstFileW"), 0);
+    }
+  }
+  // The premise: searched for, the pattern would have found the folder.
+  std::uint32_t attributes = 0;
+  const auto found = winapi::FindFirstFileW(u"su?", &attributes);
+  ASSERT_NE(found.value, winapi::kInvalidFind);
+  EXPECT_EQ(attributes, winapi::kFileAttributeDirectory);
+  winapi::FindClose(found.value);
+}
+
 TEST_F(TargetFileTest, AnEmptyPathMakesNoFileCall) {
   ASSERT_FALSE(TargetFile::Create("").has_value());
   EXPECT_EQ(Fake().log, (Log{"FormatMessageW"}));
@@ -99,6 +140,33 @@ TEST_F(TargetFileTest, AFailedWriteKeepsWhatWasWrittenBefore) {
   EXPECT_EQ(file->Write(Bytes("0123456789abcdef")),
             "write D:\\full\\shot.png: There is not enough space on the disk.");
   EXPECT_EQ(Fake().files[u"D:\\full\\shot.png"], "0123456789");
+}
+
+// A write that reports success but takes nothing sets no error code: the
+// report names a fixed one rather than whatever an earlier call left.
+TEST_F(TargetFileTest, AWriteThatTakesNothingFailsWithTheWriteFaultText) {
+  Fake().systemMessages[29] = u"The system cannot write to the specified device.\r\n";
+  Fake().writeChunk = 0;
+  auto file = TargetFile::Create("shot.png");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->Write(Bytes("0123")),
+            "write shot.png: The system cannot write to the specified device.");
+  EXPECT_EQ(Fake().files[u"shot.png"], "");
+}
+
+// Each error records the operations that were running where it was made.
+TEST_F(TargetFileTest, ErrorsRecordTheFileOperationTheyWereMadeIn) {
+  Fake().failures["CreateFileW"] = {~std::uintptr_t{0}, 5};
+  const auto failed = TargetFile::Create("a.png");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Operations(), std::vector<std::string>{"file.TargetFile.Create"});
+  Fake().failures.clear();
+  Fake().writeCapacity = 0;
+  auto file = TargetFile::Create("a.png");
+  ASSERT_TRUE(file.has_value());
+  const base::Error error = file->Write(Bytes("x"));
+  EXPECT_EQ(error.Operations(), std::vector<std::string>{"file.TargetFile.Write"});
+  EXPECT_TRUE(base::Error().Operations().empty());
 }
 
 TEST_F(TargetFileTest, LongPathsReachTheSystemInExtendedFormAndErrorsShowThemAsGiven) {
