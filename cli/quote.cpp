@@ -1,7 +1,9 @@
 #include "cli/quote.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "base/utf.h"
 
@@ -16,20 +18,24 @@ void AppendHex(std::string& out, char32_t value, int digits) {
   }
 }
 
-// Printable is everything except the control characters, the invisible
-// format characters that can hide or reorder text (soft hyphen, zero-width
-// and direction marks, embeddings, isolates, the byte order mark, annotation
-// marks) and the noncharacters. Other unassigned and private-use code points
-// count as printable: the point is to make a message's hidden parts visible,
-// not to track the Unicode tables.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CodePointRange kPrintable[] = {
+#include "cli/printable_table.inc"
+};
+
+// Printable are exactly the letters, marks, numbers, punctuation, symbols and
+// the ASCII space of the Unicode table; every other space, control, format
+// character, private-use and unassigned code point would hide or disguise
+// part of the message, so it is escaped.
 bool IsPrintable(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-  if (c == 0xAD || c == 0xFEFF) return false;
-  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E)) return false;
-  if ((c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F)) return false;
-  if (c >= 0xFFF9 && c <= 0xFFFB) return false;
-  if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return false;
-  return true;
+  const auto* after = std::upper_bound(
+      std::begin(kPrintable), std::end(kPrintable), c,
+      [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return after != std::begin(kPrintable) && c <= std::prev(after)->last;
 }
 
 struct NamedEscape {
