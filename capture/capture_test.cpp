@@ -206,5 +206,28 @@ TEST_F(CaptureTest, ThousandsOfCapturesReleaseEverything) {
   }
 }
 
+// The check that runs after every test of the stand-in: it catches a
+// release out of order and an acquisition never released.
+TEST_F(CaptureTest, TheStandInCatchesReleasesOutOfOrderAndLeaks) {
+  const auto screen = winapi::GetDC();
+  const auto memory = winapi::CreateCompatibleDC(screen.value);
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "DeleteDC never happened");
+  winapi::ReleaseDC(screen.value);
+  winapi::DeleteDC(memory.value);
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "ReleaseDC out of order");
+  winapi::fake::ForgetReleaseOrder();
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
+}
+
+// "The Nth call" fails and the others succeed.
+TEST_F(CaptureTest, AFailureCanBeScriptedForOneCallOnly) {
+  Fake().failures["GetDC"] = {0, 6, 2};
+  ASSERT_TRUE(ScreenRect().has_value());
+  const auto second = ScreenRect();
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "Could not Get primary display err:6\n");
+  EXPECT_TRUE(ScreenRect().has_value());
+}
+
 }  // namespace
 }  // namespace capture
