@@ -219,5 +219,6 @@ bool RunsUnderWine() {
 std::u16string Screen2pngPath() { return WindowsPath(S2P_SCREEN2PNG_EXE); }
 std::u16string PatternWindowPath() { return WindowsPath(S2P_PATTERN_WINDOW_EXE); }
 std::u16string CommandLineEchoPath() { return WindowsPath(S2P_COMMANDLINE_ECHO_EXE); }
+std::u16string EscapingExceptionPath() { return WindowsPath(S2P_ESCAPING_EXCEPTION_EXE); }
 
 }  // namespace testsupport

@@ -83,5 +83,6 @@ bool RunsUnderWine();
 std::u16string Screen2pngPath();
 std::u16string PatternWindowPath();
 std::u16string CommandLineEchoPath();
+std::u16string EscapingExceptionPath();
 
 }  // namespace testsupport
