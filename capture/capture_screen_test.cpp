@@ -84,7 +84,7 @@ TEST_F(CaptureScreenTest, ASuccessfulRunWritesTheScreenAsAnOpaquePng) {
   for (int y = 0; y < 21; ++y) {
     for (int x = 0; x < 37; ++x) {
       const auto screen = Fake().screenPixel(x, y);
-      const std::uint8_t* pixel = &png->rgba[(y * 37 + x) * 4];
+      const std::uint8_t* pixel = &png->rgba[static_cast<std::size_t>(y * 37 + x) * 4];
       ASSERT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
                 (std::vector<int>{screen[2], screen[1], screen[0], 255}))
           << "at " << x << "," << y;
