@@ -75,9 +75,14 @@ TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
     ASSERT_TRUE(image.has_value()) << image.error();
   }
   const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  // Wine reports 0 here; the stand-in's tests count the objects instead.
   RecordProperty("gdi_objects_before", static_cast<int>(before));
   RecordProperty("gdi_objects_after", static_cast<int>(after));
+  if (before == 0 && after == 0) {
+    // A process that has made a window and DCs holds GDI objects: a count of
+    // 0 says the system does not count them, as under Wine.
+    GTEST_SKIP() << "GetGuiResources reports no GDI objects here, so the count cannot show a "
+                    "leak; the stand-in's tests count the objects instead";
+  }
   EXPECT_EQ(after, before);
 }
 

@@ -181,9 +181,23 @@ TEST(TargetFile, AnAbsolutePathLongerThanTheOldLimitIsWritten) {
   ExpectScreenshot(std::filesystem::path(Wide(u"\\\\?\\" + target)));
 }
 
+// The code of the system's own failure to create name in folder, as the
+// program asks for it.
+DWORD CreationError(const ScratchFolder& folder, const std::string& name) {
+  const std::u16string path = folder.Text() + u"\\" + base::Utf8ToUtf16(name);
+  const HANDLE file =
+      CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  DeleteFileW(Wide(path));
+  return ERROR_SUCCESS;
+}
+
 TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder.Path() / "sub");
+  std::filesystem::create_directory(folder.Path() / "sub" / "deeper");
   const std::string absolute = Utf8(folder.Text());
   struct Row {
     const char* name;
@@ -197,7 +211,11 @@ TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
       {"existing folder", "sub", "is a directory"},
       {"existing folder with a trailing backslash", absolute + "\\sub\\", "is a directory"},
       {"the current folder", ".", "is a directory"},
+      {"folder in a folder", "sub\\deeper", "is a directory"},
       {"empty path", "", SystemText(ERROR_FILE_NOT_FOUND)},
+      // A pattern that would match the folder "sub" is no folder itself.
+      {"star", "*", SystemText(CreationError(folder, "*"))},
+      {"question mark", "su?", SystemText(CreationError(folder, "su?"))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -206,9 +224,21 @@ TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
     if (!row.target.empty() && row.target.back() == '\\') quoted += "\\";
     const ProcessResult result = Capture("screen2png " + quoted + "\"", folder);
     ExpectFileReport(result, "open " + row.target + ": " + row.text);
+    EXPECT_NE(row.text, SystemText(ERROR_SUCCESS)) << "the system created the file";
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"sub"}) << "a file was created";
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "sub"));
+    EXPECT_EQ(Names(folder.Path() / "sub"), std::vector<std::string>{"deeper"});
   }
+}
+
+// The report of a failed open names where it failed: the file's creation,
+// inside the capture run.
+TEST(TargetFile, TheReportOfAFailedOpenShowsTheFileCreationInsideTheCapture) {
+  ScratchFolder folder;
+  const ProcessResult result = Capture("screen2png missing\\shot.png", folder);
+  ExpectFileReport(result, "open missing\\shot.png: " + SystemText(ERROR_PATH_NOT_FOUND));
+  EXPECT_NE(result.err.find("\tfile.TargetFile.Create\n\tcapture.CaptureScreen\n"),
+            std::string::npos)
+      << result.err;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "base/utf.h"
 #include "capture/capture_screen.h"
+#include "file/system_error.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/read_file.h"
@@ -312,6 +313,17 @@ TEST(WriteFailure, AReaderThatGoesAwayGivesTheWriteError) {
   EXPECT_FALSE(text.empty()) << result.err;
   Note("  write %s: %s\n", Utf8(name).c_str(), text.c_str());
   EXPECT_EQ(result.out, "");
+}
+
+// A write that reports success but takes nothing leaves no error code; the
+// program reports ERROR_WRITE_FAULT then, which must have a text of the
+// system's own here, the same in every run.
+TEST(WriteFault, TheFixedCodeOfAWriteThatTakesNothingHasTheSystemsText) {
+  const std::string text = file::SystemErrorText(ERROR_WRITE_FAULT);
+  Note("  ERROR_WRITE_FAULT: %s\n", text.c_str());
+  EXPECT_EQ(text, SystemText(ERROR_WRITE_FAULT));
+  EXPECT_NE(text, "winapi error #" + std::to_string(ERROR_WRITE_FAULT));
+  EXPECT_EQ(file::SystemErrorText(ERROR_WRITE_FAULT), text);
 }
 
 }  // namespace
