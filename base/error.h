@@ -45,6 +45,7 @@ class [[nodiscard]] Error {
 };
 
 // The result of an operation that yields a value or fails with an Error.
+// Functions that return one are declared [[nodiscard]].
 template <class T>
 using Result = std::expected<T, Error>;
 

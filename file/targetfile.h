@@ -20,7 +20,7 @@ class TargetFile final : public base::Sink {
   // Errors read "open PATH: TEXT" with the path exactly as given: TEXT is the
   // system's text for the failure, or "is a directory" when the target is an
   // existing folder. An empty path fails with code 2 before any system call.
-  static base::Result<TargetFile> Create(const std::string& path);
+  [[nodiscard]] static base::Result<TargetFile> Create(const std::string& path);
 
   // Writes all bytes, continuing short writes. Errors read "write PATH: TEXT".
   base::Error Write(std::span<const std::uint8_t> bytes) override;

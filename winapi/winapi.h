@@ -30,8 +30,9 @@ inline constexpr FindHandle kInvalidFind{~std::uintptr_t{0}};
 constexpr File NoFile() { return kInvalidFile; }
 constexpr FindHandle NoFind() { return kInvalidFind; }
 
+// A fallible call's outcome; it must be looked at.
 template <class T>
-struct CallResult {
+struct [[nodiscard]] CallResult {
   T value;
   std::uint32_t lastError;
 };
