@@ -19,14 +19,6 @@ using testsupport::KernelHandle;
 
 BOOL WINAPI IgnoreInterrupts(DWORD) { return TRUE; }
 
-std::string ReadAll(HANDLE pipe) {
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
 // A console of the test's own that the program inherits, so that an event
 // generated on it reaches both; the test itself ignores the events.
 class SharedConsole : public ::testing::Environment {
@@ -78,8 +70,8 @@ void InterruptMidRun(DWORD event) {
   outWrite.Reset();
   errWrite.Reset();
   std::string out, err;
-  std::thread outReader([&] { out = ReadAll(outRead.Get()); });
-  std::thread errReader([&] { err = ReadAll(errRead.Get()); });
+  std::thread outReader([&] { out = testsupport::ReadPipeToEnd(outRead.Get()); });
+  std::thread errReader([&] { err = testsupport::ReadPipeToEnd(errRead.Get()); });
 
   const bool connected =
       ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;

@@ -52,14 +52,6 @@ base::Error OpenNul(FileHandle& nul, DWORD access) {
   return {};
 }
 
-void ReadToEnd(HANDLE pipe, std::string& bytes) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-  }
-}
-
 // CreateProcessW may write into the command-line buffer, and an empty text
 // still needs a buffer of its own: a null pointer would make the system build
 // a command line from the application name.
@@ -113,8 +105,8 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   ProcessResult result;
   // One reader a pipe: a child that fills one pipe while the parent waits on
   // the other would otherwise block for ever.
-  std::thread errorReader([&] { ReadToEnd(error.read.Get(), result.err); });
-  std::thread outputReader([&] { ReadToEnd(output.read.Get(), result.out); });
+  std::thread errorReader([&] { result.err = ReadPipeToEnd(error.read.Get()); });
+  std::thread outputReader([&] { result.out = ReadPipeToEnd(output.read.Get()); });
   if (WaitForSingleObject(process.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     result.timedOut = true;
     TerminateProcess(process.Get(), 1);
