@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds both builds and runs every test: the native build's, then the
-# windows build's under Wine on a virtual display of its own; then, when the
-# fuzzers exist, each of them for a short while. Installs what is missing
-# first. Ends non-zero on any failure. The last line counts the tests of both
-# ctest runs, each fuzz target as one test and each build that failed as one
-# failed test:
+# format and lint check of scripts/lint.sh, then the windows build's under
+# Wine on a virtual display of its own; then, when the fuzzers exist, each of
+# them for a short while. Installs what is missing first. Ends non-zero on
+# any failure. The last line counts the tests of both ctest runs, the lint
+# check as one test, each fuzz target as one test and each build that failed
+# as one failed test:
 #
 #   N passed, N failed
 #
@@ -58,6 +59,14 @@ run_ctest() {
 
 if build native; then
   run_ctest native -j 2
+  # On the native build's compile commands.
+  s2p_log "checking format and lint"
+  if bash scripts/lint.sh "$buildRoot/native"; then
+    ((++passed))
+  else
+    s2p_log "the format or lint check failed"
+    ((++failed))
+  fi
 fi
 
 if build windows; then
