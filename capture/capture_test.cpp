@@ -141,7 +141,10 @@ TEST_F(CaptureTest, ScreenRectReportsTheDisplayOrItsFailure) {
 TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner) {
   const auto image = CaptureRect(Rect::FromCorners(100, 50, 110, 60));
   ASSERT_TRUE(image.has_value());
-  const auto& header = *Fake().dibHeader;
+  const auto& dibHeader = Fake().dibHeader;
+  // An early return the optional-access check can follow, unlike ASSERT_TRUE.
+  if (!dibHeader.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  const auto& header = *dibHeader;
   EXPECT_EQ(header.biSize, 40u);
   EXPECT_EQ(header.biWidth, 10);
   EXPECT_EQ(header.biHeight, -10);
@@ -151,7 +154,9 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
   EXPECT_EQ(header.biSizeImage + header.biClrUsed + header.biClrImportant, 0u);
   EXPECT_EQ(header.biXPelsPerMeter | header.biYPelsPerMeter, 0);
 
-  const auto& blit = *Fake().blit;
+  const auto& blitCall = Fake().blit;
+  if (!blitCall.has_value()) GTEST_FAIL() << "BitBlt was not called";
+  const auto& blit = *blitCall;
   EXPECT_EQ((std::vector<int>{blit.x, blit.y, blit.width, blit.height, blit.sourceX, blit.sourceY}),
             (std::vector<int>{0, 0, 10, 10, 100, 50}));
   EXPECT_EQ(blit.rop, 0x00CC0020u);  // SRCCOPY alone, no CAPTUREBLT
@@ -162,7 +167,7 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const auto screen = Fake().screenPixel(100 + x, 50 + y);
-      const std::uint8_t* pixel = &image->pixels[(y * 10 + x) * 4];
+      const std::uint8_t* pixel = &image->pixels[static_cast<std::size_t>(y * 10 + x) * 4];
       ASSERT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
                 (std::vector<int>{screen[2], screen[1], screen[0], 255}))
           << "at " << x << "," << y;
@@ -173,8 +178,10 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
 TEST_F(CaptureTest, SmallAndEmptyRectangles) {
   auto image = CaptureRect(Rect::FromCorners(0, 0, 2, 1));
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(Fake().dibHeader->biWidth, 2);
-  EXPECT_EQ(Fake().dibHeader->biHeight, -1);
+  const auto& header = Fake().dibHeader;
+  if (!header.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  EXPECT_EQ(header->biWidth, 2);
+  EXPECT_EQ(header->biHeight, -1);
   EXPECT_EQ(image->pixels.size(), 8u);
   EXPECT_EQ(image->stride, 8u);
   EXPECT_EQ(image->bounds, Rect::FromCorners(0, 0, 2, 1));
@@ -183,7 +190,9 @@ TEST_F(CaptureTest, SmallAndEmptyRectangles) {
   winapi::fake::Reset();
   image = CaptureRect(Rect::FromCorners(0, 0, 0, 5));
   ASSERT_FALSE(image.has_value());
-  EXPECT_EQ(Fake().dibHeader->biWidth, 0);
+  const auto& emptyHeader = Fake().dibHeader;
+  if (!emptyHeader.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  EXPECT_EQ(emptyHeader->biWidth, 0);
   EXPECT_EQ(image.error(), "Could not Create DIB Section err:87.\n");
 }
 

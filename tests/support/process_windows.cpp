@@ -9,16 +9,13 @@
 
 #include "base/utf.h"
 #include "tests/support/handle_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace testsupport {
 namespace {
 
 // A killed child normally ends at once; a hung Wine start must not hang the test too.
 constexpr DWORD kTerminateWaitMs = 10000;
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 base::Error CallFailed(const char* call) {
   const DWORD code = GetLastError();
@@ -76,8 +73,6 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   CloseHandle(process.hThread);
   return process;
 }
-
-std::u16string FromUtf8(const char* text) { return base::Utf8ToUtf16(text); }
 
 }  // namespace
 
@@ -184,7 +179,7 @@ std::u16string ScratchFolder::Text(const std::u16string& name) const {
 }
 
 std::u16string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return FromUtf8(path.c_str());
+  if (path.empty() || path[0] != '/') return base::Utf8ToUtf16(path);
   // Wine exports its own mapping of Unix paths; the Z: drive it maps to the
   // root by default is the fallback.
   using DosName = wchar_t* (*)(const char*);
@@ -197,7 +192,7 @@ std::u16string WindowsPath(const std::string& path) {
       return result;
     }
   }
-  std::u16string result = u"Z:" + FromUtf8(path.c_str());
+  std::u16string result = u"Z:" + base::Utf8ToUtf16(path);
   for (char16_t& c : result) {
     if (c == u'/') c = u'\\';
   }
