@@ -22,7 +22,8 @@ case $target in
   quote) sources=(fuzz/quote_fuzz.cpp cli/quote.cpp base/utf.cpp) ;;
   png)
     sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_stream.cpp
-      png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
+      png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp base/error.cpp
+      base/operation.cpp)
     libs=(-lz)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp file/longpath.cpp) ;;
