@@ -25,6 +25,26 @@ TEST(OwnerTest, ReleasesOnceInReverseOrderOfDeclaration) {
   EXPECT_EQ(released, (std::vector<int>{2, 1}));
 }
 
+constexpr int NoInt() { return -1; }
+using MinusOneEmptyOwner = Owner<int, &Release, &NoInt>;
+
+TEST(OwnerTest, AKindsOwnEmptyValueIsNeverReleasedAndZeroIsAHandle) {
+  released.clear();
+  {
+    MinusOneEmptyOwner none;
+    MinusOneEmptyOwner invalid(-1);
+    MinusOneEmptyOwner zero(0);
+    MinusOneEmptyOwner moved(std::move(zero));
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(invalid);
+    // The moved-from state is the point here.
+    EXPECT_FALSE(zero);  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(zero.Get(), -1);  // NOLINT(clang-analyzer-cplusplus.Move)
+  }
+  EXPECT_EQ(released, (std::vector<int>{0}));
+}
+
 TEST(PanicTest, ReportsTheMessageUnchangedAndTheRunningOperationsInnermostFirst) {
   Operation outer("main.Run");
   try {
@@ -37,6 +57,45 @@ TEST(PanicTest, ReportsTheMessageUnchangedAndTheRunningOperationsInnermostFirst)
   }
 }
 
+Error FailDeepInside() {
+  Operation inner("file.TargetFile.Create");
+  return "open a.png: Access is denied.";
+}
+
+TEST(ErrorTest, AFailureRecordsTheOperationsRunningWhereItWasMade) {
+  Error error;
+  {
+    Operation outer("capture.CaptureScreen");
+    error = FailDeepInside();
+  }
+  EXPECT_TRUE(error.Failed());
+  EXPECT_EQ(error.Operations(),
+            (std::vector<std::string>{"file.TargetFile.Create", "capture.CaptureScreen"}));
+  const Error copy = error;  // passed up unchanged, chain and all
+  EXPECT_EQ(copy.Operations(), error.Operations());
+  // Equality is the text's: the same failure made elsewhere is the same.
+  EXPECT_EQ(copy, Error("open a.png: Access is denied."));
+  Operation running("capture.CaptureScreen");
+  EXPECT_TRUE(Error().Operations().empty());
+  EXPECT_TRUE(Error("").Operations().empty());
+}
+
+TEST(PanicTest, AReturnedErrorIsReportedWithTheChainWhereItWasMade) {
+  const Error error = [] {
+    Operation outer("capture.CaptureScreen");
+    return FailDeepInside();
+  }();
+  Operation run("main.Run");
+  try {
+    RaiseError(error);
+  } catch (const Panic& panic) {
+    EXPECT_EQ(PanicReport(panic),
+              "panic: open a.png: Access is denied.\n\n"
+              "operations running, innermost first:\n"
+              "\tfile.TargetFile.Create\n\tcapture.CaptureScreen\n");
+  }
+}
+
 TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
   struct Row {
     const char* name;
@@ -46,7 +105,9 @@ TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
       {"ascii", u"a.png", "a.png"},
       {"two and three bytes", u"Größe 日本", "Größe 日本"},
       {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {"unpaired high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"unpaired high surrogate", std::u16string{u'a', char16_t(0xD800), u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"unpaired low surrogate", std::u16string{char16_t(0xDC00)}, "\xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
@@ -54,9 +115,47 @@ TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
     EXPECT_EQ(Utf16ToUtf8(row.utf16), row.utf8);
   }
   EXPECT_EQ(Utf8ToUtf16("Größe 日本 \xF0\x9F\x98\x80"), u"Größe 日本 \U0001F600");
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b\xC3"),
+            u"a\uFFFDb\uFFFD");
   EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
+}
+
+TEST(UtfTest, DecodesTheSequenceAtTheStartOrNone) {
+  struct Row {
+    const char* name;
+    std::string_view text;
+    std::size_t length;
+    char32_t codePoint;
+  } rows[] = {
+      {"empty", "", 0, 0},
+      {"ASCII, rest ignored", "ab", 1, U'a'},
+      {"NUL", std::string_view("\0", 1), 1, 0},
+      {"two bytes", "\xC3\xA9", 2, U'\u00E9'},
+      {"three bytes", "\xE6\x97\xA5x", 3, U'\u65E5'},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"highest", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+      {"lone continuation", "\x80", 0, 0},
+      {"truncated", "\xE6\x97", 0, 0},
+      {"broken by ASCII",
+       "\xE6\x97"
+       "a",
+       0, 0},
+      {"overlong", "\xC0\xAF", 0, 0},
+      {"overlong three bytes", "\xE0\x80\xAF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"never a lead byte", "\xFF", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Utf8Sequence sequence = DecodeUtf8(row.text);
+    EXPECT_EQ(sequence.length, row.length);
+    if (row.length != 0) {
+      EXPECT_EQ(sequence.codePoint, row.codePoint);
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <expected>
 #include <string>
-#include <utility>
+#include <vector>
+
+#include "base/operation.h"
 
 namespace base {
 
@@ -14,15 +16,22 @@ class [[nodiscard]] Error {
  public:
   // Success.
   Error() = default;
-  // A failure with this text. An empty text would read as success, so no
-  // failure is ever made from one.
-  Error(std::string message) : message_(std::move(message)) {}  // NOLINT(google-explicit-constructor)
-  Error(const char* message) : message_(message) {}             // NOLINT(google-explicit-constructor)
+  // A failure with this text, which records the operations running as it is
+  // made (base::Operation): where it failed, not where it ends up being
+  // reported. An empty text would read as success, so no failure is ever
+  // made from one.
+  Error(std::string message);  // NOLINT(google-explicit-constructor)
+  Error(const char* message);  // NOLINT(google-explicit-constructor)
 
   bool Failed() const { return !message_.empty(); }
   const std::string& Message() const { return message_; }
+  // The operations that were running when the failure was made, innermost
+  // first; none for success.
+  const std::vector<std::string>& Operations() const { return operations_; }
 
-  friend bool operator==(const Error&, const Error&) = default;
+  // Two errors are equal when their texts are: the same failure reached by
+  // another path is the same failure.
+  friend bool operator==(const Error& a, const Error& b) { return a.message_ == b.message_; }
   // For test failure messages and diagnostics: the text as it stands.
   template <class Stream>
   friend Stream& operator<<(Stream& out, const Error& error) {
@@ -32,9 +41,11 @@ class [[nodiscard]] Error {
 
  private:
   std::string message_;
+  std::vector<std::string> operations_;
 };
 
 // The result of an operation that yields a value or fails with an Error.
+// Functions that return one are declared [[nodiscard]].
 template <class T>
 using Result = std::expected<T, Error>;
 

@@ -3,24 +3,16 @@
 #include <utility>
 
 namespace base {
-namespace {
 
-// The program runs on one thread; thread_local keeps that assumption harmless.
-thread_local std::vector<const char*> runningOperations;
+Panic::Panic(std::string message)
+    : message_(std::move(message)), operations_(RunningOperations()) {}
 
-}  // namespace
-
-Panic::Panic(std::string message) : message_(std::move(message)) {
-  for (auto it = runningOperations.rbegin(); it != runningOperations.rend(); ++it) {
-    operations_.emplace_back(*it);
-  }
-}
+Panic::Panic(std::string message, std::vector<std::string> operations)
+    : message_(std::move(message)), operations_(std::move(operations)) {}
 
 void RaisePanic(std::string message) { throw Panic(std::move(message)); }
 
-Operation::Operation(const char* name) { runningOperations.push_back(name); }
-
-Operation::~Operation() { runningOperations.pop_back(); }
+void RaiseError(const Error& error) { throw Panic(error.Message(), error.Operations()); }
 
 std::string PanicReport(const Panic& panic) {
   std::string report = "panic: " + panic.Message() + "\n\n";

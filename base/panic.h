@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/operation.h"
+
 namespace base {
 
 // The one abnormal end of the program. Thrown where the run cannot go on and
@@ -11,7 +14,10 @@ namespace base {
 // with status 2.
 class Panic {
  public:
+  // Records the operations running now.
   explicit Panic(std::string message);
+  // With the operations that were running when the failure was made.
+  Panic(std::string message, std::vector<std::string> operations);
 
   const std::string& Message() const { return message_; }
   // The program's operations that were running when it was raised, innermost first.
@@ -23,19 +29,12 @@ class Panic {
 };
 
 [[noreturn]] void RaisePanic(std::string message);
-
-// Names one of the program's operations for the report while it runs.
-// Declare one at the top of an operation; the names nest like the calls.
-class Operation {
- public:
-  explicit Operation(const char* name);
-  ~Operation();
-  Operation(const Operation&) = delete;
-  Operation& operator=(const Operation&) = delete;
-};
+// Ends the run with a returned error: its text, and the operations that were
+// running when it was made.
+[[noreturn]] void RaiseError(const Error& error);
 
 // "panic: ", the message unchanged, a line feed, an empty line and the chain
-// of operations, innermost first, one a line.
+// of operations at the failure, innermost first, one a line.
 std::string PanicReport(const Panic& panic);
 
 }  // namespace base

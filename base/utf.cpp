@@ -56,41 +56,44 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+Utf8Sequence DecodeUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  // The sequence's length, the lead byte's payload and the smallest code
+  // point that needs this length (a smaller one is an overlong form).
+  struct Lead {
+    std::size_t length;
+    char32_t payload;
+    char32_t min;
+  };
+  const Lead form = lead < 0x80             ? Lead{1, lead, 0}
+                    : (lead & 0xE0) == 0xC0 ? Lead{2, lead & 0x1Fu, 0x80}
+                    : (lead & 0xF0) == 0xE0 ? Lead{3, lead & 0x0Fu, 0x800}
+                    : (lead & 0xF8) == 0xF0 ? Lead{4, lead & 0x07u, 0x10000}
+                                            : Lead{0, 0, 0};
+  if (form.length == 0 || form.length > text.size()) return {};
+  char32_t c = form.payload;
+  for (std::size_t k = 1; k < form.length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[k]);
+    if ((next & 0xC0) != 0x80) return {};
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < form.min || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) return {};
+  return {form.length, c};
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    // The sequence's length, the lead byte's payload and the smallest code
-    // point that needs this length (a smaller one is an overlong form).
-    struct Lead {
-      std::size_t length;
-      char32_t payload;
-      char32_t min;
-    };
-    const Lead form = lead < 0x80            ? Lead{1, lead, 0}
-                      : (lead & 0xE0) == 0xC0 ? Lead{2, lead & 0x1Fu, 0x80}
-                      : (lead & 0xF0) == 0xE0 ? Lead{3, lead & 0x0Fu, 0x800}
-                      : (lead & 0xF8) == 0xF0 ? Lead{4, lead & 0x07u, 0x10000}
-                                              : Lead{0, 0, 0};
-    const std::size_t length = form.length;
-    const char32_t min = form.min;
-    char32_t c = form.payload;
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    valid = valid && c >= min && c <= 0x10FFFF && !IsHighSurrogate(c) && !IsLowSurrogate(c);
-    if (!valid) {
+  while (!text.empty()) {
+    const Utf8Sequence sequence = DecodeUtf8(text);
+    if (sequence.length == 0) {
       out += static_cast<char16_t>(kReplacement);
-      ++i;
+      text.remove_prefix(1);
       continue;
     }
-    AppendUtf16(out, c);
-    i += length;
+    AppendUtf16(out, sequence.codePoint);
+    text.remove_prefix(sequence.length);
   }
   return out;
 }

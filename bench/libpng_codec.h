@@ -17,7 +17,7 @@ struct RgbaPixels {
 };
 
 // Any PNG file as 8-bit RGBA.
-base::Result<RgbaPixels> ReadWithLibpng(const std::string& path);
+[[nodiscard]] base::Result<RgbaPixels> ReadWithLibpng(const std::string& path);
 
 // libpng at its defaults (compression, filter heuristics) on 8-bit RGB rows
 // without gaps; the stream goes to out, whose capacity is reused.

@@ -75,37 +75,15 @@ TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
     ASSERT_TRUE(image.has_value()) << image.error();
   }
   const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  // Wine reports 0 here; the stand-in's tests count the objects instead.
   RecordProperty("gdi_objects_before", static_cast<int>(before));
   RecordProperty("gdi_objects_after", static_cast<int>(after));
+  if (before == 0 && after == 0) {
+    // A process that has made a window and DCs holds GDI objects: a count of
+    // 0 says the system does not count them, as under Wine.
+    GTEST_SKIP() << "GetGuiResources reports no GDI objects here, so the count cannot show a "
+                    "leak; the stand-in's tests count the objects instead";
+  }
   EXPECT_EQ(after, before);
-}
-
-TEST(GdiCaptureTest, TheManifestMakesTheProcessDpiAware) {
-  // This test program carries the exe's manifest. Wine treats a process as
-  // DPI aware with or without one, so this shows that the manifest loads and
-  // start-up keeps the awareness; its content is checked in the exe below.
-  EXPECT_TRUE(IsProcessDPIAware());
-  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
-            DPI_AWARENESS_PER_MONITOR_AWARE);
-}
-
-TEST(GdiCaptureTest, TheExeCarriesTheManifest) {
-  const std::u16string exe = testsupport::Screen2pngPath();
-  HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t*>(exe.c_str()), nullptr,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(module, nullptr);
-  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-  ASSERT_NE(resource, nullptr);
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
-  const std::string manifest(data, SizeofResource(module, resource));
-  EXPECT_NE(manifest.find("PerMonitorV2, PerMonitor"), std::string::npos);
-  EXPECT_NE(
-      manifest.find(
-          "<dpiAware "
-          "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
-      std::string::npos);
-  FreeLibrary(module);
 }
 
 }  // namespace

@@ -50,24 +50,54 @@ TEST_F(CaptureTest, EveryFailureReportsItsTextAndReleasesInReverseOrder) {
     Outcome expected;
     Log log;
   } rows[] = {
-      {"screen DC", "GetDC", {0, 5}, false, {"Could not Get primary display err:5.\n", ""},
+      {"screen DC",
+       "GetDC",
+       {0, 5},
+       false,
+       {"Could not Get primary display err:5.\n", ""},
        {"GetDC"}},
-      {"memory DC", "CreateCompatibleDC", {0, 8}, false, {"", "Create compatible DC failed"},
+      {"memory DC",
+       "CreateCompatibleDC",
+       {0, 8},
+       false,
+       {"", "Create compatible DC failed"},
        {"GetDC", "CreateCompatibleDC", "ReleaseDC"}},
-      {"DIB section", "CreateDIBSection", {0, 8}, false,
-       {"Could not Create DIB Section err:8.\n", ""}, then({"DeleteDC", "ReleaseDC"})},
-      {"DIB section without pixel memory", "", {}, true,
+      {"DIB section",
+       "CreateDIBSection",
+       {0, 8},
+       false,
+       {"Could not Create DIB Section err:8.\n", ""},
+       then({"DeleteDC", "ReleaseDC"})},
+      {"DIB section without pixel memory",
+       "",
+       {},
+       true,
        {"One or more of the input parameters is invalid while calling CreateDIBSection.\n", ""},
        then({"DeleteObject", "DeleteDC", "ReleaseDC"})},
-      {"selection null", "SelectObject", {0, 0}, false, {"", "SelectObject failed"},
+      {"selection null",
+       "SelectObject",
+       {0, 0},
+       false,
+       {"", "SelectObject failed"},
        then({"SelectObject", "DeleteObject", "DeleteDC", "ReleaseDC"})},
-      {"selection HGDI_ERROR", "SelectObject", {~std::uintptr_t{0}, 1400}, false,
+      {"selection HGDI_ERROR",
+       "SelectObject",
+       {~std::uintptr_t{0}, 1400},
+       false,
        {"GDI_ERROR while calling SelectObject err:1400.\n", ""},
        then({"SelectObject", "DeleteObject", "DeleteDC", "ReleaseDC"})},
-      {"transfer", "BitBlt", {0, 6}, false, {"", "BitBlt failed"},
+      {"transfer",
+       "BitBlt",
+       {0, 6},
+       false,
+       {"", "BitBlt failed"},
        then({"SelectObject", "BitBlt", "SelectObject(displaced)", "DeleteObject", "DeleteDC",
              "ReleaseDC"})},
-      {"success", "", {}, false, {"", ""},
+      {"success",
+       "",
+       {},
+       false,
+       {"", ""},
        then({"SelectObject", "BitBlt", "SelectObject(displaced)", "DeleteObject", "DeleteDC",
              "ReleaseDC"})},
   };
@@ -111,7 +141,10 @@ TEST_F(CaptureTest, ScreenRectReportsTheDisplayOrItsFailure) {
 TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner) {
   const auto image = CaptureRect(Rect::FromCorners(100, 50, 110, 60));
   ASSERT_TRUE(image.has_value());
-  const auto& header = *Fake().dibHeader;
+  const auto& dibHeader = Fake().dibHeader;
+  // An early return the optional-access check can follow, unlike ASSERT_TRUE.
+  if (!dibHeader.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  const auto& header = *dibHeader;
   EXPECT_EQ(header.biSize, 40u);
   EXPECT_EQ(header.biWidth, 10);
   EXPECT_EQ(header.biHeight, -10);
@@ -121,9 +154,10 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
   EXPECT_EQ(header.biSizeImage + header.biClrUsed + header.biClrImportant, 0u);
   EXPECT_EQ(header.biXPelsPerMeter | header.biYPelsPerMeter, 0);
 
-  const auto& blit = *Fake().blit;
-  EXPECT_EQ((std::vector<int>{blit.x, blit.y, blit.width, blit.height, blit.sourceX,
-                              blit.sourceY}),
+  const auto& blitCall = Fake().blit;
+  if (!blitCall.has_value()) GTEST_FAIL() << "BitBlt was not called";
+  const auto& blit = *blitCall;
+  EXPECT_EQ((std::vector<int>{blit.x, blit.y, blit.width, blit.height, blit.sourceX, blit.sourceY}),
             (std::vector<int>{0, 0, 10, 10, 100, 50}));
   EXPECT_EQ(blit.rop, 0x00CC0020u);  // SRCCOPY alone, no CAPTUREBLT
 
@@ -133,7 +167,7 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const auto screen = Fake().screenPixel(100 + x, 50 + y);
-      const std::uint8_t* pixel = &image->pixels[(y * 10 + x) * 4];
+      const std::uint8_t* pixel = &image->pixels[static_cast<std::size_t>(y * 10 + x) * 4];
       ASSERT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
                 (std::vector<int>{screen[2], screen[1], screen[0], 255}))
           << "at " << x << "," << y;
@@ -144,8 +178,10 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
 TEST_F(CaptureTest, SmallAndEmptyRectangles) {
   auto image = CaptureRect(Rect::FromCorners(0, 0, 2, 1));
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(Fake().dibHeader->biWidth, 2);
-  EXPECT_EQ(Fake().dibHeader->biHeight, -1);
+  const auto& header = Fake().dibHeader;
+  if (!header.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  EXPECT_EQ(header->biWidth, 2);
+  EXPECT_EQ(header->biHeight, -1);
   EXPECT_EQ(image->pixels.size(), 8u);
   EXPECT_EQ(image->stride, 8u);
   EXPECT_EQ(image->bounds, Rect::FromCorners(0, 0, 2, 1));
@@ -154,7 +190,9 @@ TEST_F(CaptureTest, SmallAndEmptyRectangles) {
   winapi::fake::Reset();
   image = CaptureRect(Rect::FromCorners(0, 0, 0, 5));
   ASSERT_FALSE(image.has_value());
-  EXPECT_EQ(Fake().dibHeader->biWidth, 0);
+  const auto& emptyHeader = Fake().dibHeader;
+  if (!emptyHeader.has_value()) GTEST_FAIL() << "CreateDIBSection was not called";
+  EXPECT_EQ(emptyHeader->biWidth, 0);
   EXPECT_EQ(image.error(), "Could not Create DIB Section err:87.\n");
 }
 
@@ -175,6 +213,29 @@ TEST_F(CaptureTest, ThousandsOfCapturesReleaseEverything) {
     ASSERT_EQ(Fake().liveObjects, 0);
     Fake().log.clear();
   }
+}
+
+// The check that runs after every test of the stand-in: it catches a
+// release out of order and an acquisition never released.
+TEST_F(CaptureTest, TheStandInCatchesReleasesOutOfOrderAndLeaks) {
+  const auto screen = winapi::GetDC();
+  const auto memory = winapi::CreateCompatibleDC(screen.value);
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "DeleteDC never happened");
+  winapi::ReleaseDC(screen.value);
+  winapi::DeleteDC(memory.value);
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "ReleaseDC out of order");
+  winapi::fake::ForgetReleaseOrder();
+  EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
+}
+
+// "The Nth call" fails and the others succeed.
+TEST_F(CaptureTest, AFailureCanBeScriptedForOneCallOnly) {
+  Fake().failures["GetDC"] = {0, 6, 2};
+  ASSERT_TRUE(ScreenRect().has_value());
+  const auto second = ScreenRect();
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "Could not Get primary display err:6\n");
+  EXPECT_TRUE(ScreenRect().has_value());
 }
 
 }  // namespace

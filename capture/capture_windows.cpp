@@ -6,8 +6,6 @@
 
 #include "base/panic.h"
 #include "capture/capture.h"
-#include "capture/targetfile.h"
-#include "png/png.h"
 #include "winapi/gdi.h"
 
 namespace capture {
@@ -41,8 +39,7 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
 
   const auto screen = winapi::GetDC();
   if (screen.value == winapi::ScreenDc{}) {
-    return std::unexpected("Could not Get primary display err:" + Code(screen.lastError) +
-                           ".\n");
+    return std::unexpected("Could not Get primary display err:" + Code(screen.lastError) + ".\n");
   }
   const winapi::ScreenDcOwner screenDc(screen.value);
 
@@ -66,8 +63,7 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
       .biClrImportant = 0,
   };
   const void* bits = nullptr;
-  const auto dib =
-      winapi::CreateDIBSection(memoryDc.Get(), header, winapi::kDibRgbColors, &bits);
+  const auto dib = winapi::CreateDIBSection(memoryDc.Get(), header, winapi::kDibRgbColors, &bits);
   if (dib.value == winapi::Bitmap{}) {
     return std::unexpected("Could not Create DIB Section err:" + Code(dib.lastError) + ".\n");
   }
@@ -82,8 +78,8 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
   const auto selected = winapi::SelectObject(memoryDc.Get(), bitmap.Get());
   if (selected.value == winapi::GdiObject{}) base::RaisePanic("SelectObject failed");
   if (selected.value == winapi::kHgdiError) {
-    return std::unexpected("GDI_ERROR while calling SelectObject err:" +
-                           Code(selected.lastError) + ".\n");
+    return std::unexpected("GDI_ERROR while calling SelectObject err:" + Code(selected.lastError) +
+                           ".\n");
   }
   const winapi::Selection selection(memoryDc.Get(), selected.value);
 
@@ -99,23 +95,6 @@ base::Result<RgbaImage> CaptureRect(const Rect& rect) {
       .stride = static_cast<std::size_t>(width) * 4,
       .bounds = Rect::FromCorners(0, 0, width, height),
   };
-}
-
-base::Error CaptureScreen(const std::string& filename) {
-  base::Operation operation("capture.CaptureScreen");
-  const auto rect = ScreenRect();
-  if (!rect) return rect.error();
-  auto file = TargetFile::Create(filename);
-  if (!file) return file.error();
-  const auto image = CaptureRect(*rect);
-  if (!image) return image.error();
-  const png::ImageView view{
-      .pixels = image->pixels.data(),
-      .width = image->bounds.Width(),
-      .height = image->bounds.Height(),
-      .stride = image->stride,
-  };
-  return png::Encode(view, *file);
 }
 
 }  // namespace capture

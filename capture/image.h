@@ -2,34 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
+
+#include "base/uninitialized_allocator.h"
 
 namespace capture {
 
-// Leaves new elements uninitialised, so that a buffer about to be filled
-// whole is not first cleared: the pixel reordering is then a single pass.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <class U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-using PixelBuffer = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+// Filled whole right after it is made, so it is not cleared first.
+using PixelBuffer = std::vector<std::uint8_t, base::UninitializedAllocator<std::uint8_t>>;
 
 struct Point {
   std::int64_t x = 0;
@@ -52,8 +32,8 @@ struct Rect {
 // 8-bit RGBA, top row first, rows without gaps. The image owns its pixels and
 // never points into memory the platform owns.
 struct RgbaImage {
-  PixelBuffer pixels;        // height * width * 4 bytes
-  std::size_t stride = 0;            // 4 * width
+  PixelBuffer pixels;      // height * width * 4 bytes
+  std::size_t stride = 0;  // 4 * width
   Rect bounds;
 };
 

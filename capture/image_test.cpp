@@ -40,7 +40,7 @@ TEST(BgraToRgbaTest, SwapsRedAndBlueAndMakesEveryPixelOpaque) {
 
 TEST(BgraToRgbaTest, YieldsExactlyNBytes) {
   EXPECT_TRUE(BgraToRgba(nullptr, 0).empty());
-  std::vector<std::uint8_t> source(4 * 1001);
+  std::vector<std::uint8_t> source(std::size_t{4} * 1001);
   for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 7);
   const PixelBuffer out = BgraToRgba(source.data(), source.size());
   ASSERT_EQ(out.size(), source.size());

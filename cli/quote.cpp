@@ -1,7 +1,11 @@
 #include "cli/quote.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+
+#include "base/utf.h"
 
 namespace cli {
 namespace {
@@ -14,50 +18,24 @@ void AppendHex(std::string& out, char32_t value, int digits) {
   }
 }
 
-// The length of the valid UTF-8 sequence at text[0] and its code point, or a
-// length of 0 when the bytes there are not one (overlong forms, surrogates and
-// values past U+10FFFF included).
-std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
-  const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  if (codePoint < min || codePoint > 0x10FFFF || surrogate) return 0;
-  return length;
-}
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
 
-// Printable is everything except the control characters, the invisible
-// format characters that can hide or reorder text (soft hyphen, zero-width
-// and direction marks, embeddings, isolates, the byte order mark, annotation
-// marks) and the noncharacters. Other unassigned and private-use code points
-// count as printable: the point is to make a message's hidden parts visible,
-// not to track the Unicode tables.
+constexpr CodePointRange kPrintable[] = {
+#include "cli/printable_table.inc"
+};
+
+// Printable are exactly the letters, marks, numbers, punctuation, symbols and
+// the ASCII space of the Unicode table; every other space, control, format
+// character, private-use and unassigned code point would hide or disguise
+// part of the message, so it is escaped.
 bool IsPrintable(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-  if (c == 0xAD || c == 0xFEFF) return false;
-  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E)) return false;
-  if ((c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F)) return false;
-  if (c >= 0xFFF9 && c <= 0xFFFB) return false;
-  if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return false;
-  return true;
+  const auto* after = std::upper_bound(
+      std::begin(kPrintable), std::end(kPrintable), c,
+      [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return after != std::begin(kPrintable) && c <= std::prev(after)->last;
 }
 
 struct NamedEscape {
@@ -91,8 +69,9 @@ void AppendEscaped(std::string& out, char32_t c) {
 std::string Quote(std::string_view value) {
   std::string out = "\"";
   while (!value.empty()) {
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(value, c);
+    const base::Utf8Sequence sequence = base::DecodeUtf8(value);
+    const std::size_t length = sequence.length;
+    const char32_t c = sequence.codePoint;
     if (length == 0) {
       // Each byte of a broken sequence is shown on its own, so nothing of it
       // is lost or merged with its neighbours.

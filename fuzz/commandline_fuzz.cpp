@@ -14,16 +14,13 @@
 #include "base/utf.h"
 #include "cli/commandline.h"
 #include "cli/flags.h"
+#include "fuzz/check.h"
 
 namespace {
 
 constexpr std::string_view kExecutable = "C:\\fuzz\\screen2png.exe";
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 bool IsValidUtf8(const std::string& text) {
   return base::Utf16ToUtf8(base::Utf8ToUtf16(text)) == text;

@@ -12,15 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/longpath.h"
+#include "file/longpath.h"
+#include "fuzz/check.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -48,7 +45,7 @@ bool WantsExtendedForm(std::string_view path) {
 }
 
 void CheckPath(std::string_view path) {
-  const std::string result = capture::ExtendedLengthPath(path);
+  const std::string result = file::ExtendedLengthPath(path);
   if (!WantsExtendedForm(path)) {
     Check(result == path, "other paths stay unchanged");
     return;

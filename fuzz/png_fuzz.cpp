@@ -1,12 +1,10 @@
-// Arbitrary small images through png::Encode, read back with the tests' own
+// Arbitrary images up to 512 x 64 through png::Encode, read back with the tests' own
 // decoder: the stream has exactly the chunks it must, inflates to the rows the
 // image gives (colours un-premultiplied for colour type 6), and every row
 // carries the filter that the cost rule picks, recomputed here from the
 // filters' definitions. With a sink that fails part way, the encoder returns
 // the sink's error unchanged and writes nothing after it.
-//
-// Input: a flags byte, width - 1 and height - 1 (each taken modulo 64), two
-// bytes of a write limit, then the pixel bytes, repeated to fill the image.
+// The input's layout is told above LLVMFuzzerTestOneInput.
 
 #include <array>
 #include <cstddef>
@@ -17,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "png/png.h"
 #include "tests/support/png_reader.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 // Keeps what it is given; with a limit, the write that would go past it fails
 // and any later write is a fault of the encoder.
@@ -155,22 +150,38 @@ void CheckStream(const std::vector<std::uint8_t>& file, std::size_t width, std::
 
 }  // namespace
 
+// The input: a flags byte, the width (two bytes, 1 to 512), the height (1 to
+// 64), the sink's limit (two bytes, counted in 4-byte units) and the pixel
+// bytes, repeated to fill the image. Flags: bit 0 makes every alpha 255, bit
+// 1 puts bytes between rows (4 * bits 4..7 + 3 of them), bit 2 sets the
+// limit, bit 3 stirs the pixel bytes into noise that does not compress, so
+// that the stream runs over several IDAT chunks and their boundaries.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 5) return 0;
+  constexpr std::size_t kHeader = 6;
+  if (size < kHeader) return 0;
   const std::uint8_t flags = data[0];
-  const std::size_t width = 1 + data[1] % 64;
-  const std::size_t height = 1 + data[2] % 64;
-  const std::size_t limit = (flags & 4) != 0 ? std::size_t{data[3]} << 8 | data[4] : SIZE_MAX;
-  const std::span<const std::uint8_t> bytes(data + 5, size - 5);
+  const std::size_t width = 1 + (std::size_t{data[1]} << 8 | data[2]) % 512;
+  const std::size_t height = 1 + data[3] % 64;
+  const std::size_t limit = (flags & 4) != 0 ? (std::size_t{data[4]} << 8 | data[5]) * 4 : SIZE_MAX;
+  const std::span<const std::uint8_t> bytes(data + kHeader, size - kHeader);
+  const bool noise = (flags & 8) != 0;
 
   // Bytes between rows (flags bit 1) must play no part: they hold alpha 0.
   const std::size_t stride = 4 * width + ((flags & 2) != 0 ? 4 * (flags >> 4) + 3 : 0);
   std::vector<std::uint8_t> pixels(stride * height, 0);
   bool opaque = true;
   std::size_t next = 0;
+  std::uint32_t state = 0x9E3779B9u;
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < 4 * width; ++x) {
       std::uint8_t value = bytes.empty() ? 0 : bytes[next++ % bytes.size()];
+      if (noise) {
+        state ^= value;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        value = static_cast<std::uint8_t>(state >> 24);
+      }
       // Flags bit 0 makes the image opaque, as a screenshot is.
       if (x % 4 == 3 && (flags & 1) != 0) value = 255;
       if (x % 4 == 3 && value != 255) opaque = false;

@@ -11,14 +11,11 @@
 
 #include "base/utf.h"
 #include "cli/quote.h"
+#include "fuzz/check.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

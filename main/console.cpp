@@ -32,10 +32,10 @@ void WriteTo(std::uint32_t which, std::string_view utf8) {
   std::uint32_t mode = 0;
   if (winapi::GetConsoleMode(handle, &mode) != 0) {
     const std::u16string text = base::Utf8ToUtf16(utf8);
-    WriteAll(std::u16string_view(text), [&](const char16_t* data, std::uint32_t count,
-                                            std::uint32_t* written) {
-      return winapi::WriteConsoleW(handle, data, count, written).value;
-    });
+    WriteAll(std::u16string_view(text),
+             [&](const char16_t* data, std::uint32_t count, std::uint32_t* written) {
+               return winapi::WriteConsoleW(handle, data, count, written).value;
+             });
     return;
   }
   WriteAll(utf8, [&](const char* data, std::uint32_t count, std::uint32_t* written) {

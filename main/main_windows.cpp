@@ -1,11 +1,15 @@
-// The Windows entry: start-up, then the portable run.
-#include "capture/capture.h"
+// The Windows entry: start-up, then the portable run, with every exception
+// that escapes either turned into the abnormal end.
+#include "capture/capture_screen.h"
 #include "main/console.h"
+#include "main/entry.h"
 #include "main/run.h"
 #include "main/startup.h"
 
 int main() {
-  const std::vector<std::string> arguments = app::StartUp();
   app::StandardConsole console;
-  return app::Run(arguments, console, capture::CaptureScreen);
+  return app::GuardedEntry(console, [&] {
+    const std::vector<std::string> arguments = app::StartUp();
+    return app::Run(arguments, console, capture::CaptureScreen);
+  });
 }

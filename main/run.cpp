@@ -18,7 +18,7 @@ int CaptureRun(const std::string& target, Console& console, const CaptureFunctio
     base::Operation operation("main.CaptureRun");
     const base::Error error = capture(target);
     if (!error.Failed()) return kSuccess;
-    base::RaisePanic(error.Message());
+    base::RaiseError(error);
   } catch (const base::Panic& panic) {
     console.Err(base::PanicReport(panic));
   } catch (const std::exception& failure) {

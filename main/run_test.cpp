@@ -7,9 +7,13 @@
 
 #include "base/owner.h"
 #include "base/panic.h"
+#include "capture/capture_screen.h"
+#include "winapi/winapi_fake.h"
 
 namespace app {
 namespace {
+
+using winapi::fake::Fake;
 
 class RecordingConsole final : public Console {
  public:
@@ -26,8 +30,9 @@ struct Answer {
   std::vector<std::string> captured;  // the targets capture was called with
 };
 
-Answer RunWith(const std::vector<std::string>& arguments,
-               const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
+Answer RunWith(
+    const std::vector<std::string>& arguments,
+    const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
   RecordingConsole console;
   Answer answer;
   answer.status = app::Run(arguments, console, [&](const std::string& target) {
@@ -50,14 +55,19 @@ TEST(RunTest, AnswersWithoutCapturing) {
     std::string err;
   } rows[] = {
       {"no target", {"shot"}, 0, "Usage: shot <target filepath>\n", ""},
-      {"program name with a path", {"C:\\my tools\\shot.exe"}, 0,
-       "Usage: C:\\my tools\\shot.exe <target filepath>\n", ""},
+      {"program name with a path",
+       {"C:\\my tools\\shot.exe"},
+       0,
+       "Usage: C:\\my tools\\shot.exe <target filepath>\n",
+       ""},
       {"version", {"shot", "-version"}, 0, "0.1.0\n", ""},
       {"version before a target", {"shot", "-version", "out.png"}, 0, "0.1.0\n", ""},
       {"version with a value", {"shot", "--version=T"}, 0, "0.1.0\n", ""},
-      {"undefined option", {"shot", "-x"}, 2, "",
-       "flag provided but not defined: -x\n" + kHelp},
-      {"error after version", {"shot", "-version", "-x"}, 2, "",
+      {"undefined option", {"shot", "-x"}, 2, "", "flag provided but not defined: -x\n" + kHelp},
+      {"error after version",
+       {"shot", "-version", "-x"},
+       2,
+       "",
        "flag provided but not defined: -x\n" + kHelp},
       {"help", {"shot", "-help"}, 2, "", kHelp},
   };
@@ -124,11 +134,58 @@ TEST(RunTest, AnAbnormalEndReleasesWhatWasArmedBeforeTheReport) {
 }
 
 TEST(RunTest, OtherFailuresOfTheCaptureAlsoEndWithStatusTwo) {
-  const Answer answer = RunWith({"shot", "a.png"}, [](const std::string&) -> base::Error {
-    throw std::bad_alloc();
-  });
+  const Answer answer =
+      RunWith({"shot", "a.png"}, [](const std::string&) -> base::Error { throw std::bad_alloc(); });
   EXPECT_EQ(answer.status, 2);
   EXPECT_EQ(answer.err.substr(0, 7), "panic: ");
+}
+
+// The whole run on the stand-in: each report names the operations that were
+// running where the failure was made, not only the run's own.
+TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
+  struct Row {
+    const char* name;
+    const char* failingCall;
+    winapi::fake::Failure failure;
+    std::string report;
+    std::vector<std::string> log;
+    std::string fileAfter;  // the target held "old contents" before
+  } rows[] = {
+      {"the target cannot be created",
+       "CreateFileW",
+       {~std::uintptr_t{0}, 3},
+       "panic: open C:\\nowhere\\a.png: The system cannot find the path specified.\n\n"
+       "operations running, innermost first:\n"
+       "\tfile.TargetFile.Create\n\tcapture.CaptureScreen\n\tmain.CaptureRun\n\tmain.Run\n",
+       {"GetDC", "GetDeviceCaps", "GetDeviceCaps", "ReleaseDC", "CreateFileW",
+        "GetFileAttributesExW", "FormatMessageW"},
+       "old contents"},
+      // The display was measured and the file created; then the capture's
+      // own screen DC cannot be had.
+      {"the capture's GetDC fails after the file was created",
+       "GetDC",
+       {0, 5, 2},
+       "panic: Could not Get primary display err:5.\n\n\n"
+       "operations running, innermost first:\n"
+       "\tcapture.CaptureRect\n\tcapture.CaptureScreen\n\tmain.CaptureRun\n\tmain.Run\n",
+       {"GetDC", "GetDeviceCaps", "GetDeviceCaps", "ReleaseDC", "CreateFileW", "GetDC",
+        "CloseHandle"},
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    winapi::fake::Reset();
+    Fake().files[u"C:\\nowhere\\a.png"] = "old contents";
+    Fake().failures[row.failingCall] = row.failure;
+    RecordingConsole console;
+    EXPECT_EQ(app::Run({"shot", "C:\\nowhere\\a.png"}, console, capture::CaptureScreen), 2);
+    EXPECT_EQ(console.out, "");
+    EXPECT_EQ(console.err, row.report);
+    EXPECT_EQ(Fake().log, row.log);
+    EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
+    EXPECT_EQ(Fake().liveObjects, 0);
+    EXPECT_EQ(Fake().files[u"C:\\nowhere\\a.png"], row.fileAfter);
+  }
 }
 
 }  // namespace

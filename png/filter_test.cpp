@@ -12,7 +12,7 @@
 #include "png/filter_reference.h"
 #include "png/pixels.h"
 #include "png/row_buffer.h"
-#include "png/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace png {
 namespace {
@@ -237,7 +237,8 @@ TEST(FastPixels, DropAlphaKeepsTheColourBytes) {
     for (auto& b : rgba) b = static_cast<std::uint8_t>(rng());
     Bytes expected;
     for (std::size_t x = 0; x < width; ++x) {
-      expected.insert(expected.end(), rgba.begin() + 4 * x, rgba.begin() + 4 * x + 3);
+      const auto at = rgba.begin() + static_cast<std::ptrdiff_t>(4 * x);
+      expected.insert(expected.end(), at, at + 3);
     }
     for (const auto& [name, dropAlpha] : paths) {
       SCOPED_TRACE(std::string(name) + ", width " + std::to_string(width));

@@ -116,7 +116,7 @@ S2P_TARGET_AVX2 bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, 
       const __m256i v = _mm256_loadu_si256(in + k);
       all = _mm256_and_si256(all, v);
       const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x + 24 * k), packed);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x + std::size_t{24} * k), packed);
     }
   }
   for (; x + 8 <= width; x += 8) {

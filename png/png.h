@@ -5,16 +5,13 @@
 #include <span>
 
 #include "base/error.h"
+#include "base/sink.h"
 
 namespace png {
 
-// Where the encoded stream goes. Write returns an empty Error on success, or
-// the failure's complete text, which the encoder returns unchanged.
-class Sink {
- public:
-  virtual ~Sink() = default;
-  virtual base::Error Write(std::span<const std::uint8_t> bytes) = 0;
-};
+// Where the encoded stream goes; the encoder returns its first failure
+// unchanged.
+using Sink = base::Sink;
 
 // An 8-bit, alpha-premultiplied RGBA image, top row first; the encoder only
 // reads it.

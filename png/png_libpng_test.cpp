@@ -5,78 +5,20 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "png/encode_reference.h"
-#include "png/test_images.h"
+#include "tests/support/libpng_reader.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/read_file.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct LibpngImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  int colourType = -1;
-  Bytes rgba;  // alpha 255 where the file has none
-  std::string error;
-};
-
-void OnLibpngError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-
-struct MemoryReader {
-  const Bytes* file;
-  std::size_t pos = 0;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
-  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (reader->file->size() - reader->pos < length) png_error(png, "read past the end");
-  std::memcpy(out, reader->file->data() + reader->pos, length);
-  reader->pos += length;
-}
-
-// Any PNG to 8-bit RGBA, with libpng's own transforms.
-LibpngImage DecodeWithLibpng(const Bytes& file) {
-  LibpngImage image;
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &image.error, OnLibpngError, nullptr);
-  png_infop info = png_create_info_struct(png);
-  MemoryReader reader{&file};
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (image.error.empty()) image.error = "libpng failed";
-    return image;
-  }
-  png_set_read_fn(png, &reader, ReadFromMemory);
-  png_read_info(png, info);
-  image.width = png_get_image_width(png, info);
-  image.height = png_get_image_height(png, info);
-  image.colourType = png_get_color_type(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  image.rgba.resize(std::size_t{image.width} * image.height * 4);
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    rows.push_back(image.rgba.data() + std::size_t{y} * image.width * 4);
-  }
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return image;
-}
 
 Bytes Encode(const png::ImageView& image) {
   png::test::MemorySink sink;
@@ -118,23 +60,13 @@ TEST(Libpng, DecodesTheEncodedPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const png::test::TestImage image = png::test::MakeImage(c.width, c.height, c.alpha, ++seed);
-    const LibpngImage decoded = DecodeWithLibpng(Encode(image.View()));
+    const testsupport::LibpngImage decoded = testsupport::DecodeWithLibpng(Encode(image.View()));
     ASSERT_EQ(decoded.error, "");
     EXPECT_EQ(decoded.width, c.width);
     EXPECT_EQ(decoded.height, c.height);
     EXPECT_EQ(decoded.colourType, c.colourType);
     EXPECT_EQ(decoded.rgba, Expected(image));
   }
-}
-
-Bytes ReadFile(const std::filesystem::path& path) {
-  Bytes bytes(std::filesystem::file_size(path));
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (f == nullptr) return {};
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  bytes.resize(got);
-  return bytes;
 }
 
 // Real screenshots, made opaque as a capture would be, and as stored when
@@ -147,7 +79,8 @@ TEST(BenchImages, EncodeAsTheReferenceDoes) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    LibpngImage source = DecodeWithLibpng(ReadFile(entry.path()));
+    testsupport::LibpngImage source =
+        testsupport::DecodeWithLibpng(testsupport::ReadFileBytes(entry.path()));
     ASSERT_EQ(source.error, "");
     ++images;
     png::test::TestImage image{std::move(source.rgba), source.width, source.height,

@@ -15,8 +15,8 @@
 #include "png/idat_stream.h"
 #include "png/pixels.h"
 #include "png/stream.h"
-#include "png/test_images.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/test_images.h"
 
 namespace png {
 namespace {
@@ -210,7 +210,8 @@ std::vector<std::uint32_t> ChunkLengths(const std::vector<std::uint8_t>& bytes,
     const std::uint32_t length = std::uint32_t{bytes[pos]} << 24 | bytes[pos + 1] << 16 |
                                  bytes[pos + 2] << 8 | bytes[pos + 3];
     EXPECT_EQ(std::string(bytes.begin() + pos + 4, bytes.begin() + pos + 8), "IDAT");
-    data.insert(data.end(), bytes.begin() + pos + 8, bytes.begin() + pos + 8 + length);
+    const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8);
+    data.insert(data.end(), at, at + length);
     lengths.push_back(length);
     pos += 12 + length;
   }
@@ -321,7 +322,7 @@ TEST(Encode, AlphaAnywhereGivesColourType6) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestImage image = test::MakeNoise(400, 300, true, 8);
-    if (c.row >= 0) image.pixels[c.row * image.stride + 123 * 4 + 3] = 200;
+    if (c.row >= 0) image.pixels[c.row * image.stride + std::size_t{123} * 4 + 3] = 200;
     MemorySink fast;
     ASSERT_EQ(Encode(image.View(), fast), "");
     MemorySink plain;
@@ -397,10 +398,11 @@ TEST(Encode, RowsWithGapsEncodeAsTheirPixels) {
   for (const Alpha alpha : {Alpha::Opaque, Alpha::Mixed}) {
     const TestImage padded = MakeImage(37, 20, alpha, 9, 20);
     TestImage compact = padded;
-    compact.stride = 37 * 4;
+    compact.stride = std::size_t{37} * 4;
     compact.pixels.clear();
     for (std::int64_t y = 0; y < 20; ++y) {
-      compact.pixels.insert(compact.pixels.end(), padded.Pixel(0, y), padded.Pixel(0, y) + 37 * 4);
+      compact.pixels.insert(compact.pixels.end(), padded.Pixel(0, y),
+                            padded.Pixel(0, y) + std::ptrdiff_t{37} * 4);
     }
     EXPECT_EQ(EncodeToBytes(padded.View()), EncodeToBytes(compact.View()));
   }

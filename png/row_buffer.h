@@ -16,7 +16,10 @@ inline constexpr std::size_t kRowPadding = 64;
 class RowBuffer {
  public:
   explicit RowBuffer(std::size_t n) : bytes_(n + 2 * kRowPadding, 0) {}
+  // Named as the standard containers name it, since callers use it alike.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   std::uint8_t* data() { return bytes_.data() + kRowPadding; }
+  // NOLINTNEXTLINE(readability-identifier-naming)
   const std::uint8_t* data() const { return bytes_.data() + kRowPadding; }
 
  private:

@@ -20,6 +20,8 @@ S2P_PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine64 xvfb x11-apps x11-utils
   clang-16 libclang-rt-16-dev lld-16
+  clang-format clang-tidy clang-tidy-16
+  python3 unicode-data
 )
 
 s2p_log() { echo "== $*" >&2; }

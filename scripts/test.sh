@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the checked presets (warnings are errors) and runs every test: the
-# native build's; the windows build's under Wine on a virtual display of its
-# own; the end-to-end tests of the windows-clang build, whose exe is the same
-# program from the second compiler; then each fuzz target of the fuzz build
-# for a short while. Installs what is missing first. Ends non-zero on any
-# failure. The last line counts the tests of the ctest runs, each fuzz target
-# as one test and each build that failed as one failed test:
+# native build's, then the format and lint check of scripts/lint.sh; the
+# windows build's under Wine on a virtual display of its own; the end-to-end
+# tests of the windows-clang build, whose exe is the same program from the
+# second compiler; then each fuzz target of the fuzz build for a short while.
+# Installs what is missing first. Ends non-zero on any failure. The last line
+# counts the tests of the ctest runs, the lint check as one test, each fuzz
+# target as one test and each build that failed as one failed test:
 #
 #   N passed, N failed
 #
@@ -59,6 +60,14 @@ run_ctest() {
 
 if build native; then
   run_ctest native -j 2
+  # On the native build's compile commands.
+  s2p_log "checking format and lint"
+  if bash scripts/lint.sh "$buildRoot/native"; then
+    ((++passed))
+  else
+    s2p_log "the format or lint check failed"
+    ((++failed))
+  fi
 fi
 
 windowsReady=

@@ -13,9 +13,9 @@ inline void ReleaseScreenDc(ScreenDc dc) { ReleaseDC(dc); }
 inline void DeleteMemoryDc(MemoryDc dc) { DeleteDC(dc); }
 inline void DeleteBitmap(Bitmap bitmap) { DeleteObject(bitmap); }
 
-using ScreenDcOwner = base::Owner<ScreenDc, &ReleaseScreenDc>;    // from GetDC
-using MemoryDcOwner = base::Owner<MemoryDc, &DeleteMemoryDc>;     // from CreateCompatibleDC
-using BitmapOwner = base::Owner<Bitmap, &DeleteBitmap>;           // from CreateDIBSection
+using ScreenDcOwner = base::Owner<ScreenDc, &ReleaseScreenDc>;  // from GetDC
+using MemoryDcOwner = base::Owner<MemoryDc, &DeleteMemoryDc>;   // from CreateCompatibleDC
+using BitmapOwner = base::Owner<Bitmap, &DeleteBitmap>;         // from CreateDIBSection
 
 // A bitmap selected into a memory DC: selects the displaced object back, so
 // that the bitmap can be deleted after it.

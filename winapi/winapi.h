@@ -26,9 +26,13 @@ enum class FindHandle : std::uintptr_t {};
 inline constexpr GdiObject kHgdiError{~std::uintptr_t{0}};
 inline constexpr File kInvalidFile{~std::uintptr_t{0}};
 inline constexpr FindHandle kInvalidFind{~std::uintptr_t{0}};
+// What owners of these kinds hold when they hold nothing (base::Owner).
+constexpr File NoFile() { return kInvalidFile; }
+constexpr FindHandle NoFind() { return kInvalidFind; }
 
+// A fallible call's outcome; it must be looked at.
 template <class T>
-struct CallResult {
+struct [[nodiscard]] CallResult {
   T value;
   std::uint32_t lastError;
 };
@@ -71,8 +75,8 @@ CallResult<GdiObject> SelectObject(MemoryDc dc, Bitmap bitmap);
 // Selects back the object that an earlier selection displaced.
 GdiObject SelectObject(MemoryDc dc, GdiObject displaced);
 int DeleteObject(Bitmap bitmap);
-int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc source,
-           int sourceX, int sourceY, std::uint32_t rop);
+int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc source, int sourceX,
+           int sourceY, std::uint32_t rop);
 
 // ---- Files ----------------------------------------------------------------
 
@@ -87,12 +91,10 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 
 // CreateFileW(path, access, share, NULL security attributes (so the handle is
 // not inherited), disposition, attributes, no template).
-CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t access,
-                             std::uint32_t share, std::uint32_t disposition,
-                             std::uint32_t attributes);
+CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t access, std::uint32_t share,
+                             std::uint32_t disposition, std::uint32_t attributes);
 // Synchronous WriteFile; *written receives the count that reached the file.
-CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
-                          std::uint32_t* written);
+CallResult<int> WriteFile(File file, const void* data, std::uint32_t size, std::uint32_t* written);
 int CloseHandle(File file);
 // FindFirstFileW; *attributes receives the found entry's dwFileAttributes.
 CallResult<FindHandle> FindFirstFileW(const std::u16string& path, std::uint32_t* attributes);
@@ -103,8 +105,9 @@ CallResult<int> GetFileAttributesExW(const std::u16string& path, std::uint32_t* 
 
 inline constexpr std::uint32_t kFormatMessageFromSystem = 0x00001000;
 inline constexpr std::uint32_t kFormatMessageIgnoreInserts = 0x00000200;
-inline constexpr std::uint32_t kLangEnglishUs = 0x0409;  // MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
-inline constexpr std::uint32_t kLangNeutral = 0;         // the system's default order
+inline constexpr std::uint32_t kLangEnglishUs =
+    0x0409;                                       // MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+inline constexpr std::uint32_t kLangNeutral = 0;  // the system's default order
 
 // FormatMessageW(flags, NULL, code, languageId, ...): *text receives the
 // message; the result is its length in UTF-16 units, 0 on failure.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace winapi {
@@ -30,12 +31,79 @@ constexpr std::uintptr_t kStockBitmap = 0x99;
 
 std::uintptr_t NewHandle() { return nextHandle += 0x10; }
 
+std::map<std::string, int> callCounts;  // calls of each function since Reset
+
 // Logs the call; when it is scripted to fail, returns the failure and sets
 // lastError.
 const Failure* Enter(const char* name) {
   state.log.emplace_back(name);
+  const int call = ++callCounts[name];
   auto found = state.failures.find(name);
-  return found == state.failures.end() ? nullptr : &found->second;
+  if (found == state.failures.end()) return nullptr;
+  const Failure& failure = found->second;
+  return failure.onlyCall == 0 || failure.onlyCall == call ? &failure : nullptr;
+}
+
+// What is acquired and not yet released, latest last, each with the release
+// call it awaits; and the first release that came out of order.
+struct Held {
+  std::string release;
+  std::uintptr_t handle;
+};
+std::vector<Held> held;
+std::string orderFault;
+
+void Acquired(const char* release, std::uintptr_t handle) { held.push_back({release, handle}); }
+
+void Released(const char* release, std::uintptr_t handle) {
+  if (!held.empty() && held.back().release == release && held.back().handle == handle) {
+    held.pop_back();
+    return;
+  }
+  if (orderFault.empty()) orderFault = std::string(release) + " out of order";
+  std::erase_if(held, [&](const Held& h) { return h.release == release && h.handle == handle; });
+}
+
+// "*" for any run of characters, "?" for any one.
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == u'*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (MatchesPattern(name.substr(skip), pattern.substr(1))) return true;
+    }
+    return false;
+  }
+  return !name.empty() && (pattern[0] == u'?' || pattern[0] == name[0]) &&
+         MatchesPattern(name.substr(1), pattern.substr(1));
+}
+
+// The first folder or file that a directory search for path finds: its last
+// element is a pattern, the rest is taken as it is.
+const std::u16string* Search(const std::u16string& path, bool* isFolder) {
+  const std::size_t cut = path.find_last_of(u'\\');
+  const std::u16string_view folder = cut == std::u16string::npos
+                                         ? std::u16string_view()
+                                         : std::u16string_view(path).substr(0, cut + 1);
+  const std::u16string_view pattern = std::u16string_view(path).substr(folder.size());
+  auto matches = [&](const std::u16string& entry) {
+    return entry.size() > folder.size() && std::u16string_view(entry).starts_with(folder) &&
+           std::u16string_view(entry).substr(folder.size()).find(u'\\') ==
+               std::u16string_view::npos &&
+           MatchesPattern(std::u16string_view(entry).substr(folder.size()), pattern);
+  };
+  for (const std::u16string& entry : state.folders) {
+    if (matches(entry)) {
+      *isFolder = true;
+      return &entry;
+    }
+  }
+  for (const auto& [entry, contents] : state.files) {
+    if (matches(entry)) {
+      *isFolder = false;
+      return &entry;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -47,6 +115,19 @@ void Reset() {
   dibs.clear();
   selected.clear();
   openFiles.clear();
+  callCounts.clear();
+  held.clear();
+  orderFault.clear();
+}
+
+void ForgetReleaseOrder() {
+  held.clear();
+  orderFault.clear();
+}
+
+std::string ReleaseOrderFault() {
+  if (!orderFault.empty()) return orderFault;
+  return held.empty() ? std::string() : held.back().release + " never happened";
 }
 
 }  // namespace fake
@@ -56,11 +137,14 @@ using fake::state;
 CallResult<ScreenDc> GetDC() {
   if (auto* failure = fake::Enter("GetDC")) return {ScreenDc{failure->value}, failure->lastError};
   ++state.liveObjects;
-  return {ScreenDc{fake::NewHandle()}, 0};
+  const std::uintptr_t dc = fake::NewHandle();
+  fake::Acquired("ReleaseDC", dc);
+  return {ScreenDc{dc}, 0};
 }
 
-int ReleaseDC(ScreenDc) {
+int ReleaseDC(ScreenDc dc) {
   fake::Enter("ReleaseDC");
+  fake::Released("ReleaseDC", static_cast<std::uintptr_t>(dc));
   --state.liveObjects;
   return 1;
 }
@@ -79,18 +163,20 @@ CallResult<MemoryDc> CreateCompatibleDC(ScreenDc) {
   ++state.liveObjects;
   const std::uintptr_t dc = fake::NewHandle();
   fake::selected[dc] = fake::kStockBitmap;
+  fake::Acquired("DeleteDC", dc);
   return {MemoryDc{dc}, 0};
 }
 
 int DeleteDC(MemoryDc dc) {
   fake::Enter("DeleteDC");
+  fake::Released("DeleteDC", static_cast<std::uintptr_t>(dc));
   fake::selected.erase(static_cast<std::uintptr_t>(dc));
   --state.liveObjects;
   return 1;
 }
 
-CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header,
-                                    std::uint32_t usage, const void** bits) {
+CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header, std::uint32_t usage,
+                                    const void** bits) {
   state.dibHeader = header;
   if (auto* failure = fake::Enter("CreateDIBSection")) {
     *bits = nullptr;
@@ -108,6 +194,7 @@ CallResult<Bitmap> CreateDIBSection(MemoryDc, const BitmapInfoHeader& header,
   dib.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   dib.pixels.assign(static_cast<std::size_t>(dib.width) * dib.height * 4, 0xEE);
   *bits = state.dibWithoutBits ? nullptr : dib.pixels.data();
+  fake::Acquired("DeleteObject", bitmap);
   return {Bitmap{bitmap}, 0};
 }
 
@@ -117,11 +204,13 @@ CallResult<GdiObject> SelectObject(MemoryDc dc, Bitmap bitmap) {
   }
   auto& current = fake::selected[static_cast<std::uintptr_t>(dc)];
   const std::uintptr_t displaced = std::exchange(current, static_cast<std::uintptr_t>(bitmap));
+  fake::Acquired("SelectObject(displaced)", static_cast<std::uintptr_t>(dc));
   return {GdiObject{displaced}, 0};
 }
 
 GdiObject SelectObject(MemoryDc dc, GdiObject displaced) {
   fake::Enter("SelectObject(displaced)");
+  fake::Released("SelectObject(displaced)", static_cast<std::uintptr_t>(dc));
   auto& current = fake::selected[static_cast<std::uintptr_t>(dc)];
   return GdiObject{std::exchange(current, static_cast<std::uintptr_t>(displaced))};
 }
@@ -129,6 +218,7 @@ GdiObject SelectObject(MemoryDc dc, GdiObject displaced) {
 int DeleteObject(Bitmap bitmap) {
   fake::Enter("DeleteObject");
   const auto key = static_cast<std::uintptr_t>(bitmap);
+  fake::Released("DeleteObject", key);
   for (const auto& [dc, object] : fake::selected) {
     // The system refuses to delete a bitmap that is still selected.
     if (object == key) return 0;
@@ -156,8 +246,7 @@ int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc, 
     }
     for (int column = 0; column < std::min(width, target.width - x); ++column) {
       const auto pixel = state.screenPixel(sourceX + column, sourceY + row);
-      const std::size_t at =
-          (static_cast<std::size_t>(y + row) * target.width + (x + column)) * 4;
+      const std::size_t at = (static_cast<std::size_t>(y + row) * target.width + (x + column)) * 4;
       std::memcpy(&target.pixels[at], pixel.data(), 4);
     }
   }
@@ -170,16 +259,21 @@ CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t, std::uin
     return {File{failure->value}, failure->lastError};
   }
   if (state.folders.contains(path)) return {kInvalidFile, 5};  // ERROR_ACCESS_DENIED
+  const std::u16string_view name = path.starts_with(u"\\\\?\\")
+                                       ? std::u16string_view(path).substr(4)
+                                       : std::u16string_view(path);
+  if (name.find_first_of(u"*?") != std::u16string_view::npos)
+    return {kInvalidFile, 123};  // ERROR_INVALID_NAME
   ++state.liveObjects;
   const std::uintptr_t file = fake::NewHandle();
+  fake::Acquired("CloseHandle", file);
   fake::openFiles[file] = path;
   state.files[path].clear();  // CREATE_ALWAYS truncates
   state.createdPaths.push_back(path);
   return {File{file}, 0};
 }
 
-CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
-                          std::uint32_t* written) {
+CallResult<int> WriteFile(File file, const void* data, std::uint32_t size, std::uint32_t* written) {
   const auto key = static_cast<std::uintptr_t>(file);
   *written = 0;
   if (key == fake::kStdOut || key == fake::kStdErr) {
@@ -207,6 +301,7 @@ CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
 
 int CloseHandle(File file) {
   fake::Enter("CloseHandle");
+  fake::Released("CloseHandle", static_cast<std::uintptr_t>(file));
   if (fake::openFiles.erase(static_cast<std::uintptr_t>(file)) == 0) return 0;
   --state.liveObjects;
   return 1;
@@ -215,19 +310,18 @@ int CloseHandle(File file) {
 CallResult<FindHandle> FindFirstFileW(const std::u16string& path, std::uint32_t* attributes) {
   fake::Enter("FindFirstFileW");
   *attributes = 0;
-  if (state.folders.contains(path)) {
-    *attributes = kFileAttributeDirectory;
-  } else if (state.files.contains(path)) {
-    *attributes = kFileAttributeNormal;
-  } else {
-    return {kInvalidFind, kErrorFileNotFound};
-  }
+  bool isFolder = false;
+  if (fake::Search(path, &isFolder) == nullptr) return {kInvalidFind, kErrorFileNotFound};
+  *attributes = isFolder ? kFileAttributeDirectory : kFileAttributeNormal;
   ++state.liveObjects;
-  return {FindHandle{fake::NewHandle()}, 0};
+  const std::uintptr_t find = fake::NewHandle();
+  fake::Acquired("FindClose", find);
+  return {FindHandle{find}, 0};
 }
 
-int FindClose(FindHandle) {
+int FindClose(FindHandle find) {
   fake::Enter("FindClose");
+  fake::Released("FindClose", static_cast<std::uintptr_t>(find));
   --state.liveObjects;
   return 1;
 }

@@ -22,6 +22,9 @@ namespace winapi::fake {
 struct Failure {
   std::uintptr_t value = 0;
   std::uint32_t lastError = 0;
+  // 0: every call fails. N: only the Nth call of the function since Reset
+  // fails, and the others succeed.
+  int onlyCall = 0;
 };
 
 struct BlitCall {
@@ -58,6 +61,9 @@ struct State {
   int liveObjects = 0;  // acquired and not yet released: DCs, bitmaps, files, finds
 
   // Files: contents by path as handed to CreateFileW; folders by path.
+  // FindFirstFileW reads the last element of its path as a pattern ("*" and
+  // "?"), as the system does; CreateFileW refuses a path holding one with
+  // ERROR_INVALID_NAME.
   std::map<std::u16string, std::string> files;
   std::set<std::u16string> folders;
   std::vector<std::u16string> createdPaths;
@@ -92,5 +98,14 @@ struct State {
 State& Fake();
 // Back to a fresh state: an 800 x 600 screen, no failures, empty log.
 void Reset();
+
+// Whether every release since the last Reset undid the latest acquisition
+// still held (DCs, bitmaps, selections, files and searches, each by its
+// handle), and nothing is held now. Returns the first fault ("DeleteDC out of
+// order", "CloseHandle never happened"), or an empty text. Every test program
+// that links the stand-in runs this check at the end of each of its tests.
+std::string ReleaseOrderFault();
+// Starts the check afresh, as Reset does, and leaves the rest of the state.
+void ForgetReleaseOrder();
 
 }  // namespace winapi::fake

@@ -78,22 +78,19 @@ GdiObject SelectObject(MemoryDc dc, GdiObject displaced) {
 
 int DeleteObject(Bitmap bitmap) { return ::DeleteObject(Raw<HBITMAP__>(bitmap)); }
 
-int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc source,
-           int sourceX, int sourceY, std::uint32_t rop) {
+int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc source, int sourceX,
+           int sourceY, std::uint32_t rop) {
   return ::BitBlt(Dc(destination), x, y, width, height, Dc(source), sourceX, sourceY, rop);
 }
 
-CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t access,
-                             std::uint32_t share, std::uint32_t disposition,
-                             std::uint32_t attributes) {
-  HANDLE file =
-      ::CreateFileW(Wide(path), access, share, nullptr, disposition, attributes, nullptr);
+CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t access, std::uint32_t share,
+                             std::uint32_t disposition, std::uint32_t attributes) {
+  HANDLE file = ::CreateFileW(Wide(path), access, share, nullptr, disposition, attributes, nullptr);
   const DWORD error = ::GetLastError();
   return {As<File>(file), error};
 }
 
-CallResult<int> WriteFile(File file, const void* data, std::uint32_t size,
-                          std::uint32_t* written) {
+CallResult<int> WriteFile(File file, const void* data, std::uint32_t size, std::uint32_t* written) {
   DWORD count = 0;
   const BOOL ok = ::WriteFile(Handle(file), data, size, &count, nullptr);
   const DWORD error = ::GetLastError();
@@ -139,14 +136,15 @@ CallResult<std::uint32_t> FormatMessageW(std::uint32_t flags, std::uint32_t code
 
 std::u16string GetCommandLineW() {
   const wchar_t* line = ::GetCommandLineW();
-  return line == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(line));
+  return line == nullptr ? std::u16string()
+                         : std::u16string(reinterpret_cast<const char16_t*>(line));
 }
 
 std::u16string GetModuleFileNameW() {
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameW(
-        nullptr, reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
+    const DWORD length = ::GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
+                                              static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
       return path;

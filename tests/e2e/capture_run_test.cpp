@@ -19,39 +19,21 @@
 #include "tests/support/pattern_window_windows.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/read_file.h"
+#include "tests/support/screenshot_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ExpectScreenshot;
 using testsupport::ProcessResult;
+using testsupport::ReadFileBytes;
 using testsupport::RunProcess;
 using testsupport::ScratchFolder;
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
-
-// The system's own text for an error code, looked up the way the program
-// must: English (United States) first, then the default language, without
-// the trailing line break. Wine words these differently from Windows.
-std::string SystemText(DWORD code) {
-  for (DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-        nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0) continue;
-    std::u16string message(reinterpret_cast<const char16_t*>(text), length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n')) {
-      message.pop_back();
-    }
-    return Utf8(message);
-  }
-  return "winapi error #" + std::to_string(code);
-}
+using testsupport::SystemText;
+using testsupport::Utf8;
+using testsupport::Wide;
 
 ProcessResult Capture(const std::string& commandLine, const ScratchFolder& folder) {
   auto result =
@@ -59,24 +41,6 @@ ProcessResult Capture(const std::string& commandLine, const ScratchFolder& folde
   EXPECT_TRUE(result.has_value()) << result.error();
   EXPECT_FALSE(result.value_or(ProcessResult{}).timedOut);
   return result.value_or(ProcessResult{});
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A screenshot as the program must write it: a well-formed PNG of the whole
-// screen, truecolour without alpha, since a screen has no transparency.
-void ExpectScreenshot(const std::filesystem::path& path,
-                      testsupport::DecodedPng* decoded = nullptr) {
-  const auto png = testsupport::ReadPng(ReadBytes(path));
-  ASSERT_TRUE(png.has_value()) << png.error();
-  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
-  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
-  EXPECT_EQ(png->colourType, 2);
-  EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "made read-only";
-  if (decoded != nullptr) *decoded = *png;
 }
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
@@ -180,7 +144,7 @@ TEST(TargetFile, AnExistingFileIsEmptiedAndThenReplaced) {
   const std::string old(8 << 20, 'x');
   std::ofstream(target, std::ios::binary) << old;
   ExpectSilentSuccess(Capture("screen2png shot.png", folder));
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_LT(bytes.size(), old.size());
   ExpectScreenshot(target);
 }
@@ -199,7 +163,7 @@ TEST(TargetFile, AFileThatCannotBeOpenedIsLeftAsItWas) {
                      "open kept.png: " + SystemText(ERROR_SHARING_VIOLATION));
     CloseHandle(held);
   }
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "old bytes")
       << "the file now holds " << bytes.size() << " bytes";
 }
@@ -217,9 +181,23 @@ TEST(TargetFile, AnAbsolutePathLongerThanTheOldLimitIsWritten) {
   ExpectScreenshot(std::filesystem::path(Wide(u"\\\\?\\" + target)));
 }
 
+// The code of the system's own failure to create name in folder, as the
+// program asks for it.
+DWORD CreationError(const ScratchFolder& folder, const std::string& name) {
+  const std::u16string path = folder.Text() + u"\\" + base::Utf8ToUtf16(name);
+  const HANDLE file =
+      CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  DeleteFileW(Wide(path));
+  return ERROR_SUCCESS;
+}
+
 TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder.Path() / "sub");
+  std::filesystem::create_directory(folder.Path() / "sub" / "deeper");
   const std::string absolute = Utf8(folder.Text());
   struct Row {
     const char* name;
@@ -233,7 +211,11 @@ TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
       {"existing folder", "sub", "is a directory"},
       {"existing folder with a trailing backslash", absolute + "\\sub\\", "is a directory"},
       {"the current folder", ".", "is a directory"},
+      {"folder in a folder", "sub\\deeper", "is a directory"},
       {"empty path", "", SystemText(ERROR_FILE_NOT_FOUND)},
+      // A pattern that would match the folder "sub" is no folder itself.
+      {"star", "*", SystemText(CreationError(folder, "*"))},
+      {"question mark", "su?", SystemText(CreationError(folder, "su?"))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -242,9 +224,21 @@ TEST(TargetFile, FailuresAreReportedWithThePathAsWritten) {
     if (!row.target.empty() && row.target.back() == '\\') quoted += "\\";
     const ProcessResult result = Capture("screen2png " + quoted + "\"", folder);
     ExpectFileReport(result, "open " + row.target + ": " + row.text);
+    EXPECT_NE(row.text, SystemText(ERROR_SUCCESS)) << "the system created the file";
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"sub"}) << "a file was created";
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "sub"));
+    EXPECT_EQ(Names(folder.Path() / "sub"), std::vector<std::string>{"deeper"});
   }
+}
+
+// The report of a failed open names where it failed: the file's creation,
+// inside the capture run.
+TEST(TargetFile, TheReportOfAFailedOpenShowsTheFileCreationInsideTheCapture) {
+  ScratchFolder folder;
+  const ProcessResult result = Capture("screen2png missing\\shot.png", folder);
+  ExpectFileReport(result, "open missing\\shot.png: " + SystemText(ERROR_PATH_NOT_FOUND));
+  EXPECT_NE(result.err.find("\tfile.TargetFile.Create\n\tcapture.CaptureScreen\n"),
+            std::string::npos)
+      << result.err;
 }
 
 }  // namespace

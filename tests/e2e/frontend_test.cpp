@@ -12,6 +12,7 @@
 
 #include "base/utf.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
 using testsupport::ScratchFolder;
+using testsupport::Utf8;
 
 std::string Usage(const std::string& program) {
   return "Usage: " + program + " <target filepath>\n";
@@ -56,8 +58,6 @@ void ExpectAnswers(const std::u16string& program, const std::vector<Answer>& row
     EXPECT_EQ(result.exitCode, row.status);
   }
 }
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
 
 // The premise of every other test here: the command line that a test writes
 // is the one the program reads.
@@ -158,6 +158,11 @@ TEST(Frontend, OptionErrorsGoToStandardErrorWithTheHelpListing) {
            error("invalid boolean value \"a\\\"b\" for -version: parse error"), 2},
           {"non-ASCII boolean", "screen2png -version=é", "",
            error("invalid boolean value \"é\" for -version: parse error"), 2},
+          {"unprintable spaces and format characters are escaped",
+           "screen2png \"-version=a\u00a0b\u3000c\u061cd\u180ee\ue000\"", "",
+           error("invalid boolean value \"a\\u00a0b\\u3000c\\u061cd\\u180ee\\ue000\" for "
+                 "-version: parse error"),
+           2},
           {"value dropped from the name", "screen2png --x=1", "",
            error("flag provided but not defined: -x"), 2},
           {"case matters", "screen2png -Version", "",
@@ -188,6 +193,18 @@ TEST(Frontend, HelpRequestsWriteTheListingAlone) {
           {"listing names argument 0", "\"C:\\some path\\s.exe\" -h", "",
            Help("C:\\some path\\s.exe"), 2},
       });
+}
+
+// The entry guard of the real program, around a run that throws what
+// nothing else catches (out of memory in start-up, say): the abnormal end
+// with its report and status 2, not the runtime's abort.
+TEST(Frontend, AnExceptionThatEscapesTheRunEndsAbnormallyWithStatusTwo) {
+  const ProcessResult result = RunInEmptyFolder(testsupport::EscapingExceptionPath(), "escaping");
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.out, "");
+  const std::string head = "panic: std::bad_alloc\n\noperations running, innermost first:\n";
+  EXPECT_EQ(result.err.substr(0, head.size()), head) << result.err;
+  EXPECT_EQ(result.exitCode, 2u);
 }
 
 }  // namespace

@@ -18,21 +18,24 @@
 #include <vector>
 
 #include "base/utf.h"
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
+#include "file/system_error.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/read_file.h"
+#include "tests/support/screenshot_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ExpectScreenshot;
 using testsupport::ProcessResult;
+using testsupport::ReadFileBytes;
 using testsupport::ScratchFolder;
-
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::string Utf8(const std::u16string& text) { return base::Utf16ToUtf8(text); }
+using testsupport::SystemText;
+using testsupport::Utf8;
+using testsupport::Wide;
 
 // Tells what the system made of a case, in the test's output as it happens.
 template <class... Args>
@@ -48,11 +51,6 @@ ProcessResult RunProgram(const std::u16string& commandLine, const ScratchFolder&
   const ProcessResult run = result.value_or(ProcessResult{});
   EXPECT_FALSE(run.timedOut) << "the program hung";
   return run;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) {
@@ -86,14 +84,6 @@ std::string ExpectCleanEnd(const ProcessResult& result, const std::string& targe
   EXPECT_FALSE(text.empty()) << "report:\n" << result.err;
   EXPECT_NE(result.err.find("\n\n", head.size()), std::string::npos) << "no stack report";
   return head.substr(7) + text;
-}
-
-// A file the program wrote must be a whole screenshot.
-void ExpectScreenshot(const std::filesystem::path& path) {
-  const auto png = testsupport::ReadPng(ReadBytes(path));
-  ASSERT_TRUE(png.has_value()) << Utf8(path.u16string()) << ": " << png.error();
-  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
-  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
 }
 
 // Wine starts its desktop process when a program first uses the display; a
@@ -194,8 +184,8 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
     SCOPED_TRACE(path.substr(0, 40) + "...");
     const std::string error = capture::CaptureScreen(path).Message();
     const std::string head = "open " + path + ": ";
-    ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
-    EXPECT_GT(error.size(), head.size());
+    ASSERT_TRUE(error.Message().starts_with(head)) << error.Message().substr(0, 200);
+    EXPECT_GT(error.Message().size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
          error.substr(head.size()).c_str());
   }
@@ -294,7 +284,7 @@ TEST(ReadOnly, AReadOnlyTargetGivesTheOpenErrorAndStaysAsItWas) {
   const ProcessResult result = RunProgram(u"screen2png kept.png", folder);
   EXPECT_EQ(result.exitCode, 2u);
   EXPECT_FALSE(ReportedSystemText(result.err, "panic: open kept.png: ").empty()) << result.err;
-  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old bytes");
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -323,6 +313,17 @@ TEST(WriteFailure, AReaderThatGoesAwayGivesTheWriteError) {
   EXPECT_FALSE(text.empty()) << result.err;
   Note("  write %s: %s\n", Utf8(name).c_str(), text.c_str());
   EXPECT_EQ(result.out, "");
+}
+
+// A write that reports success but takes nothing leaves no error code; the
+// program reports ERROR_WRITE_FAULT then, which must have a text of the
+// system's own here, the same in every run.
+TEST(WriteFault, TheFixedCodeOfAWriteThatTakesNothingHasTheSystemsText) {
+  const std::string text = file::SystemErrorText(ERROR_WRITE_FAULT);
+  Note("  ERROR_WRITE_FAULT: %s\n", text.c_str());
+  EXPECT_EQ(text, SystemText(ERROR_WRITE_FAULT));
+  EXPECT_NE(text, "winapi error #" + std::to_string(ERROR_WRITE_FAULT));
+  EXPECT_EQ(file::SystemErrorText(ERROR_WRITE_FAULT), text);
 }
 
 }  // namespace

@@ -9,36 +9,15 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "tests/support/handle_windows.h"
 #include "tests/support/process_windows.h"
 
 namespace {
 
+using testsupport::FileHandle;
+using testsupport::KernelHandle;
+
 BOOL WINAPI IgnoreInterrupts(DWORD) { return TRUE; }
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Reset(); }
-  void Reset() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-  HANDLE Get() const { return handle_; }
-  HANDLE* Out() { return &handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-std::string ReadAll(HANDLE pipe) {
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
 
 // A console of the test's own that the program inherits, so that an event
 // generated on it reaches both; the test itself ignores the events.
@@ -57,14 +36,18 @@ void InterruptMidRun(DWORD event) {
   const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" +
                             std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(event);
   // A pipe that holds one byte: the program's first write waits for a reader.
-  Handle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1,
-                                 1, 0, nullptr));
-  ASSERT_NE(target.Get(), INVALID_HANDLE_VALUE) << GetLastError();
+  const FileHandle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1, 0, nullptr));
+  ASSERT_TRUE(target) << GetLastError();
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle outRead, outWrite, errRead, errWrite;
-  ASSERT_TRUE(CreatePipe(outRead.Out(), outWrite.Out(), &inheritable, 0));
-  ASSERT_TRUE(CreatePipe(errRead.Out(), errWrite.Out(), &inheritable, 0));
+  HANDLE pipeEnds[4] = {};
+  ASSERT_TRUE(CreatePipe(&pipeEnds[0], &pipeEnds[1], &inheritable, 0));
+  const KernelHandle outRead(pipeEnds[0]);
+  KernelHandle outWrite(pipeEnds[1]);
+  ASSERT_TRUE(CreatePipe(&pipeEnds[2], &pipeEnds[3], &inheritable, 0));
+  const KernelHandle errRead(pipeEnds[2]);
+  KernelHandle errWrite(pipeEnds[3]);
   SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
 
@@ -81,14 +64,14 @@ void InterruptMidRun(DWORD event) {
   ASSERT_TRUE(CreateProcessW(reinterpret_cast<const wchar_t*>(exe.c_str()), line.data(), nullptr,
                              nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
       << GetLastError();
-  Handle child(process.hProcess);
+  const KernelHandle child(process.hProcess);
   CloseHandle(process.hThread);
   // Only the child holds the write ends now, so the reads end with it.
   outWrite.Reset();
   errWrite.Reset();
   std::string out, err;
-  std::thread outReader([&] { out = ReadAll(outRead.Get()); });
-  std::thread errReader([&] { err = ReadAll(errRead.Get()); });
+  std::thread outReader([&] { out = testsupport::ReadPipeToEnd(outRead.Get()); });
+  std::thread errReader([&] { err = testsupport::ReadPipeToEnd(errRead.Get()); });
 
   const bool connected =
       ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;

@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "winapi/winapi_fake.h"
 
@@ -54,7 +53,8 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void operator delete(void* p) noexcept { Free(p); }
+// The analyser takes the replaced global delete for a use after free.
+void operator delete(void* p) noexcept { Free(p); }  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 void operator delete[](void* p) noexcept { Free(p); }
 void operator delete(void* p, std::size_t) noexcept { Free(p); }
 void operator delete[](void* p, std::size_t) noexcept { Free(p); }
@@ -103,32 +103,6 @@ void ScriptScreen() {
   };
 }
 
-// Checks that each release in the log undoes the latest acquisition still
-// held, and that nothing is held at the end. Returns the first fault found.
-std::string ReleaseOrderFault(const std::vector<std::string>& log) {
-  static const std::map<std::string, std::string> releaseOf = {
-      {"GetDC", "ReleaseDC"},
-      {"CreateCompatibleDC", "DeleteDC"},
-      {"CreateDIBSection", "DeleteObject"},
-      {"SelectObject", "SelectObject(displaced)"},
-      {"CreateFileW", "CloseHandle"},
-      {"FindFirstFileW", "FindClose"},
-  };
-  std::vector<std::string> held;
-  for (const std::string& call : log) {
-    if (releaseOf.contains(call)) {
-      held.push_back(releaseOf.at(call));
-      continue;
-    }
-    bool isRelease = false;
-    for (const auto& [acquire, release] : releaseOf) isRelease = isRelease || call == release;
-    if (!isRelease) continue;
-    if (held.empty() || held.back() != call) return call + " out of order";
-    held.pop_back();
-  }
-  return held.empty() ? "" : held.back() + " never happened";
-}
-
 TEST(Soak, FullScreenCapturesReleaseEverythingInOrderAndKeepTheHeapFlat) {
   const int captures = SoakCaptures();
   ASSERT_GT(captures, 1);
@@ -141,7 +115,7 @@ TEST(Soak, FullScreenCapturesReleaseEverythingInOrderAndKeepTheHeapFlat) {
     Fake().log.clear();
     Fake().createdPaths.clear();
     ASSERT_EQ(capture::CaptureScreen("C:\\soak\\shot.png"), "");
-    EXPECT_EQ(ReleaseOrderFault(Fake().log), "");
+    EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
     ASSERT_EQ(Fake().liveObjects, 0);
   };
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/utf.h"
-#include "capture/capture.h"
+#include "capture/capture_screen.h"
 #include "tests/support/process_windows.h"
 
 namespace {

@@ -36,6 +36,6 @@ struct DecodedPng {
 };
 
 // Decodes a whole PNG file, or says what is wrong with it.
-base::Result<DecodedPng> ReadPng(std::span<const std::uint8_t> file);
+[[nodiscard]] base::Result<DecodedPng> ReadPng(std::span<const std::uint8_t> file);
 
 }  // namespace testsupport

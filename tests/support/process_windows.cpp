@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "tests/support/handle_windows.h"
+#include "tests/support/text_windows.h"
 
 namespace testsupport {
 namespace {
@@ -15,65 +17,36 @@ namespace {
 // A killed child normally ends at once; a hung Wine start must not hang the test too.
 constexpr DWORD kTerminateWaitMs = 10000;
 
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
 base::Error CallFailed(const char* call) {
   const DWORD code = GetLastError();
   return std::string(call) + " failed, error " + std::to_string(code);
 }
 
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { Close(); }
-
-  HANDLE Get() const { return handle_; }
-  HANDLE* Out() { return &handle_; }
-  void Close() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 // A pipe whose write end the child inherits and whose read end stays ours.
 struct Pipe {
-  OwnedHandle read;
-  OwnedHandle write;
+  KernelHandle read;
+  KernelHandle write;
 };
 
 base::Error OpenPipe(Pipe& pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!CreatePipe(pipe.read.Out(), pipe.write.Out(), &inheritable, 0)) {
-    return CallFailed("CreatePipe");
-  }
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inheritable, 0)) return CallFailed("CreatePipe");
+  pipe.read = KernelHandle(read);
+  pipe.write = KernelHandle(write);
   if (!SetHandleInformation(pipe.read.Get(), HANDLE_FLAG_INHERIT, 0)) {
     return CallFailed("SetHandleInformation");
   }
   return {};
 }
 
-base::Error OpenNul(OwnedHandle& nul, DWORD access) {
+base::Error OpenNul(FileHandle& nul, DWORD access) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  *nul.Out() = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (nul.Get() == INVALID_HANDLE_VALUE) return CallFailed("CreateFileW(NUL)");
+  nul = FileHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!nul) return CallFailed("CreateFileW(NUL)");
   return {};
-}
-
-void ReadToEnd(HANDLE pipe, std::string& bytes) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-  }
 }
 
 // CreateProcessW may write into the command-line buffer, and an empty text
@@ -101,15 +74,13 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   return process;
 }
 
-std::u16string FromUtf8(const char* text) { return base::Utf8ToUtf16(text); }
-
 }  // namespace
 
 base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
                                        const std::u16string& commandLine,
                                        std::chrono::milliseconds timeout,
                                        const std::u16string& workingDirectory) {
-  OwnedHandle input;
+  FileHandle input;
   Pipe output;
   Pipe error;
   if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
@@ -120,17 +91,17 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   auto launched = Launch(applicationPath, commandLine, input.Get(), output.write.Get(),
                          error.write.Get(), workingDirectory);
   if (!launched) return std::unexpected(launched.error());
-  OwnedHandle process(launched->hProcess);
+  const KernelHandle process(launched->hProcess);
   // Only the child may hold the write ends now, so the reads end with it.
-  input.Close();
-  output.write.Close();
-  error.write.Close();
+  input.Reset();
+  output.write.Reset();
+  error.write.Reset();
 
   ProcessResult result;
   // One reader a pipe: a child that fills one pipe while the parent waits on
   // the other would otherwise block for ever.
-  std::thread errorReader([&] { ReadToEnd(error.read.Get(), result.err); });
-  std::thread outputReader([&] { ReadToEnd(output.read.Get(), result.out); });
+  std::thread errorReader([&] { result.err = ReadPipeToEnd(error.read.Get()); });
+  std::thread outputReader([&] { result.out = ReadPipeToEnd(output.read.Get()); });
   if (WaitForSingleObject(process.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     result.timedOut = true;
     TerminateProcess(process.Get(), 1);
@@ -146,8 +117,8 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
 
 base::Result<ChildProcess> ChildProcess::Start(const std::u16string& applicationPath,
                                                const std::u16string& commandLine) {
-  OwnedHandle input;
-  OwnedHandle output;
+  FileHandle input;
+  FileHandle output;
   if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
     return std::unexpected(failure);
   }
@@ -208,7 +179,7 @@ std::u16string ScratchFolder::Text(const std::u16string& name) const {
 }
 
 std::u16string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return FromUtf8(path.c_str());
+  if (path.empty() || path[0] != '/') return base::Utf8ToUtf16(path);
   // Wine exports its own mapping of Unix paths; the Z: drive it maps to the
   // root by default is the fallback.
   using DosName = wchar_t* (*)(const char*);
@@ -221,15 +192,20 @@ std::u16string WindowsPath(const std::string& path) {
       return result;
     }
   }
-  std::u16string result = u"Z:" + FromUtf8(path.c_str());
+  std::u16string result = u"Z:" + base::Utf8ToUtf16(path);
   for (char16_t& c : result) {
     if (c == u'/') c = u'\\';
   }
   return result;
 }
 
+bool RunsUnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 std::u16string Screen2pngPath() { return WindowsPath(S2P_SCREEN2PNG_EXE); }
 std::u16string PatternWindowPath() { return WindowsPath(S2P_PATTERN_WINDOW_EXE); }
 std::u16string CommandLineEchoPath() { return WindowsPath(S2P_COMMANDLINE_ECHO_EXE); }
+std::u16string EscapingExceptionPath() { return WindowsPath(S2P_ESCAPING_EXCEPTION_EXE); }
 
 }  // namespace testsupport

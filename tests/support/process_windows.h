@@ -75,9 +75,14 @@ class ScratchFolder {
 // Windows path comes back unchanged).
 std::u16string WindowsPath(const std::string& path);
 
+// Whether the test runs under Wine rather than on Windows itself: some of the
+// system's answers (DPI awareness, GDI object counts) differ there.
+bool RunsUnderWine();
+
 // The Windows paths of the programs under test, which the build passes in.
 std::u16string Screen2pngPath();
 std::u16string PatternWindowPath();
 std::u16string CommandLineEchoPath();
+std::u16string EscapingExceptionPath();
 
 }  // namespace testsupport

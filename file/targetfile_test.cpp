@@ -1,16 +1,16 @@
-#include "capture/targetfile.h"
+#include "file/targetfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/panic.h"
-#include "capture/capture.h"
-#include "tests/support/png_reader.h"
+#include "file/system_error.h"
 #include "winapi/winapi_fake.h"
 
-namespace capture {
+namespace file {
 namespace {
 
 using winapi::fake::Fake;
@@ -36,12 +36,21 @@ TEST_F(TargetFileTest, OpenErrorsNameThePathAsGivenAndTheSystemsText) {
     std::string error;
   } rows[] = {
       {"empty path", "", "", {}, "open : The system cannot find the file specified."},
-      {"missing folder", "C:\\nowhere\\a.png", "CreateFileW", {~std::uintptr_t{0}, 3},
+      {"missing folder",
+       "C:\\nowhere\\a.png",
+       "CreateFileW",
+       {~std::uintptr_t{0}, 3},
        "open C:\\nowhere\\a.png: The system cannot find the path specified."},
       {"existing folder", "C:\\shots", "", {}, "open C:\\shots: is a directory"},
-      {"code without a message", "a.png", "CreateFileW", {~std::uintptr_t{0}, 4242},
+      {"code without a message",
+       "a.png",
+       "CreateFileW",
+       {~std::uintptr_t{0}, 4242},
        "open a.png: winapi error #4242"},
-      {"NUL inside", std::string("a.png\0b", 7), "", {},
+      {"NUL inside",
+       std::string("a.png\0b", 7),
+       "",
+       {},
        std::string("open a.png\0b: winapi error #123", 31)},
   };
   for (const Row& row : rows) {
@@ -53,6 +62,46 @@ TEST_F(TargetFileTest, OpenErrorsNameThePathAsGivenAndTheSystemsText) {
     ASSERT_FALSE(file.has_value());
     EXPECT_EQ(file.error(), row.error);
   }
+}
+
+// The system's directory search reads wildcards in the last element, and "*"
+// finds any folder there: the folder check must never search for a name that
+// holds one.
+TEST_F(TargetFileTest, TheFolderCheckLooksUpTheNameItselfNeverAPattern) {
+  Fake().folders = {u"sub", u"sub\\deeper", u"."};
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* failingCall;
+    std::string error;
+  } rows[] = {
+      {"star", "*", "", "open *: winapi error #123"},
+      {"question mark", "su?", "", "open su?: winapi error #123"},
+      {"star in a folder", "sub\\*", "", "open sub\\*: winapi error #123"},
+      {"folder", "sub", "", "open sub: is a directory"},
+      {"folder in a folder", "sub\\deeper", "", "open sub\\deeper: is a directory"},
+      {"current folder", ".", "", "open .: is a directory"},
+      {"folder whose attributes cannot be read", "sub", "GetFileAttributesExW",
+       "open sub: is a directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fake().log.clear();
+    Fake().failures.clear();
+    if (*row.failingCall != '\0') Fake().failures[row.failingCall] = {0, 5};
+    const auto file = TargetFile::Create(row.path);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error(), row.error);
+    if (row.path.find_first_of("*?") != std::string::npos) {
+      EXPECT_EQ(std::count(Fake().log.begin(), Fake().log.end(), "FindFirstFileW"), 0);
+    }
+  }
+  // The premise: searched for, the pattern would have found the folder.
+  std::uint32_t attributes = 0;
+  const auto found = winapi::FindFirstFileW(u"su?", &attributes);
+  ASSERT_NE(found.value, winapi::kInvalidFind);
+  EXPECT_EQ(attributes, winapi::kFileAttributeDirectory);
+  winapi::FindClose(found.value);
 }
 
 TEST_F(TargetFileTest, AnEmptyPathMakesNoFileCall) {
@@ -93,6 +142,33 @@ TEST_F(TargetFileTest, AFailedWriteKeepsWhatWasWrittenBefore) {
   EXPECT_EQ(Fake().files[u"D:\\full\\shot.png"], "0123456789");
 }
 
+// A write that reports success but takes nothing sets no error code: the
+// report names a fixed one rather than whatever an earlier call left.
+TEST_F(TargetFileTest, AWriteThatTakesNothingFailsWithTheWriteFaultText) {
+  Fake().systemMessages[29] = u"The system cannot write to the specified device.\r\n";
+  Fake().writeChunk = 0;
+  auto file = TargetFile::Create("shot.png");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->Write(Bytes("0123")),
+            "write shot.png: The system cannot write to the specified device.");
+  EXPECT_EQ(Fake().files[u"shot.png"], "");
+}
+
+// Each error records the operations that were running where it was made.
+TEST_F(TargetFileTest, ErrorsRecordTheFileOperationTheyWereMadeIn) {
+  Fake().failures["CreateFileW"] = {~std::uintptr_t{0}, 5};
+  const auto failed = TargetFile::Create("a.png");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Operations(), std::vector<std::string>{"file.TargetFile.Create"});
+  Fake().failures.clear();
+  Fake().writeCapacity = 0;
+  auto file = TargetFile::Create("a.png");
+  ASSERT_TRUE(file.has_value());
+  const base::Error error = file->Write(Bytes("x"));
+  EXPECT_EQ(error.Operations(), std::vector<std::string>{"file.TargetFile.Write"});
+  EXPECT_TRUE(base::Error().Operations().empty());
+}
+
 TEST_F(TargetFileTest, LongPathsReachTheSystemInExtendedFormAndErrorsShowThemAsGiven) {
   const std::string path = "C:/shots/" + std::string(250, 'x') + ".png";
   Fake().failures["CreateFileW"] = {~std::uintptr_t{0}, 5};
@@ -110,75 +186,5 @@ TEST_F(TargetFileTest, NonAsciiPathsReachTheSystemAsUtf16) {
   EXPECT_EQ(Fake().createdPaths.back(), u"C:\\Bilder\\Größe 日本.png");
 }
 
-// The order of CaptureScreen's steps shows in what the target holds after
-// each kind of failure.
-class CaptureScreenTest : public TargetFileTest {};
-
-TEST_F(CaptureScreenTest, AFailedMeasurementLeavesTheTargetUntouched) {
-  Fake().files[u"old.png"] = "old contents";
-  Fake().failures["GetDC"] = {0, 5};
-  EXPECT_EQ(CaptureScreen("old.png"), "Could not Get primary display err:5\n");
-  EXPECT_EQ(Fake().files[u"old.png"], "old contents");
-  EXPECT_TRUE(Fake().createdPaths.empty());
-}
-
-TEST_F(CaptureScreenTest, AFailedCaptureLeavesAnEmptyFile) {
-  Fake().files[u"old.png"] = "old contents";
-  Fake().dibWithoutBits = true;
-  EXPECT_EQ(CaptureScreen("old.png"),
-            "One or more of the input parameters is invalid while calling CreateDIBSection.\n");
-  EXPECT_EQ(Fake().files[u"old.png"], "");
-}
-
-TEST_F(CaptureScreenTest, AnEmptyDisplayIsRefusedAndLeavesAnEmptyFile) {
-  Fake().screenHeight = 0;
-  // The system refuses a bitmap without rows before the encoder sees it.
-  EXPECT_EQ(CaptureScreen("shot.png"), "Could not Create DIB Section err:87.\n");
-  EXPECT_EQ(Fake().files[u"shot.png"], "");
-}
-
-TEST_F(CaptureScreenTest, AnAbnormalEndClosesTheFileBeforeItIsReported) {
-  Fake().failures["BitBlt"] = {0, 0};
-  try {
-    (void)CaptureScreen("shot.png");
-    FAIL() << "no abnormal end";
-  } catch (const base::Panic& panic) {
-    EXPECT_EQ(panic.Message(), "BitBlt failed");
-    EXPECT_EQ(Fake().log.back(), "CloseHandle");
-    EXPECT_EQ(panic.Operations(),
-              (std::vector<std::string>{"capture.CaptureRect", "capture.CaptureScreen"}));
-  }
-  EXPECT_EQ(Fake().files[u"shot.png"], "");
-}
-
-TEST_F(CaptureScreenTest, AFailedWriteReturnsTheWriteErrorAndKeepsWhatWasWritten) {
-  Fake().writeCapacity = 100;
-  EXPECT_EQ(CaptureScreen("shot.png"),
-            "write shot.png: There is not enough space on the disk.");
-  EXPECT_EQ(Fake().files[u"shot.png"].size(), 100u);
-}
-
-TEST_F(CaptureScreenTest, ASuccessfulRunWritesTheScreenAsAnOpaquePng) {
-  Fake().screenWidth = 37;
-  Fake().screenHeight = 21;
-  EXPECT_EQ(CaptureScreen("shot.png"), "");
-  const std::string& file = Fake().files[u"shot.png"];
-  const auto png = testsupport::ReadPng(Bytes(file));
-  ASSERT_TRUE(png.has_value()) << png.error();
-  EXPECT_EQ(png->width, 37u);
-  EXPECT_EQ(png->height, 21u);
-  // The stand-in's fourth byte is 0 everywhere: a screen is opaque all the same.
-  EXPECT_EQ(png->colourType, 2);
-  for (int y = 0; y < 21; ++y) {
-    for (int x = 0; x < 37; ++x) {
-      const auto screen = Fake().screenPixel(x, y);
-      const std::uint8_t* pixel = &png->rgba[(y * 37 + x) * 4];
-      ASSERT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}),
-                (std::vector<int>{screen[2], screen[1], screen[0], 255}))
-          << "at " << x << "," << y;
-    }
-  }
-}
-
 }  // namespace
-}  // namespace capture
+}  // namespace file

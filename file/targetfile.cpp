@@ -1,12 +1,15 @@
-#include "capture/targetfile.h"
+#include "file/targetfile.h"
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
+#include "base/operation.h"
 #include "base/utf.h"
-#include "capture/longpath.h"
+#include "file/longpath.h"
+#include "file/system_error.h"
 
-namespace capture {
+namespace file {
 namespace {
 
 constexpr std::uint32_t kErrorInvalidName = 123;
@@ -15,37 +18,42 @@ std::string FileError(const char* operation, const std::string& path, const std:
   return std::string(operation) + " " + path + ": " + text;
 }
 
+// ERROR_WRITE_FAULT: a write that reports success but takes nothing leaves
+// no error code of its own, and the last one set belongs to an earlier call.
+constexpr std::uint32_t kErrorWriteFault = 29;
+
 void FindCloseOwned(winapi::FindHandle find) { winapi::FindClose(find); }
+
+// Whether the directory listing would read the path as a pattern: it holds
+// "*" or "?", or "<", ">" or '"', which the listing takes for their DOS
+// forms. The "?" of the extended-length prefix is no wildcard.
+bool HoldsWildcards(std::u16string_view path) {
+  constexpr std::u16string_view kExtendedPrefix = u"\\\\?\\";
+  if (path.starts_with(kExtendedPrefix)) path.remove_prefix(kExtendedPrefix.size());
+  return path.find_first_of(u"*?<>\"") != std::u16string_view::npos;
+}
 
 // Whether the target names an existing folder. The attribute query answers for
 // most paths; the directory listing also answers where the attributes cannot be
-// read, as for a folder whose own entry the caller may not query.
+// read, as for a folder whose own entry the caller may not query. The listing
+// searches for a pattern, so it is asked only about a name without wildcards:
+// "*" would otherwise find any folder there and name the target a folder.
 bool IsExistingFolder(const std::u16string& systemPath) {
   std::uint32_t attributes = 0;
   if (winapi::GetFileAttributesExW(systemPath, &attributes).value != 0) {
     return (attributes & winapi::kFileAttributeDirectory) != 0;
   }
+  if (HoldsWildcards(systemPath)) return false;
   const auto find = winapi::FindFirstFileW(systemPath, &attributes);
   if (find.value == winapi::kInvalidFind || find.value == winapi::FindHandle{}) return false;
-  const base::Owner<winapi::FindHandle, &FindCloseOwned> owner(find.value);
+  const base::Owner<winapi::FindHandle, &FindCloseOwned, &winapi::NoFind> owner(find.value);
   return (attributes & winapi::kFileAttributeDirectory) != 0;
 }
 
 }  // namespace
 
-std::string SystemErrorText(std::uint32_t code) {
-  const std::uint32_t flags =
-      winapi::kFormatMessageFromSystem | winapi::kFormatMessageIgnoreInserts;
-  std::u16string text;
-  if (winapi::FormatMessageW(flags, code, winapi::kLangEnglishUs, &text).value == 0 &&
-      winapi::FormatMessageW(flags, code, winapi::kLangNeutral, &text).value == 0) {
-    return "winapi error #" + std::to_string(code);
-  }
-  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-  return base::Utf16ToUtf8(text);
-}
-
 base::Result<TargetFile> TargetFile::Create(const std::string& path) {
+  const base::Operation operation("file.TargetFile.Create");
   if (path.empty()) {
     return std::unexpected(FileError("open", path, SystemErrorText(winapi::kErrorFileNotFound)));
   }
@@ -54,18 +62,20 @@ base::Result<TargetFile> TargetFile::Create(const std::string& path) {
     return std::unexpected(FileError("open", path, SystemErrorText(kErrorInvalidName)));
   }
   const std::u16string systemPath = base::Utf8ToUtf16(ExtendedLengthPath(path));
-  const auto created = winapi::CreateFileW(
-      systemPath, winapi::kGenericRead | winapi::kGenericWrite,
-      winapi::kFileShareRead | winapi::kFileShareWrite, winapi::kCreateAlways,
-      winapi::kFileAttributeNormal);
+  const auto created = winapi::CreateFileW(systemPath, winapi::kGenericRead | winapi::kGenericWrite,
+                                           winapi::kFileShareRead | winapi::kFileShareWrite,
+                                           winapi::kCreateAlways, winapi::kFileAttributeNormal);
   if (created.value == winapi::kInvalidFile) {
-    if (IsExistingFolder(systemPath)) return std::unexpected(FileError("open", path, "is a directory"));
+    if (IsExistingFolder(systemPath)) {
+      return std::unexpected(FileError("open", path, "is a directory"));
+    }
     return std::unexpected(FileError("open", path, SystemErrorText(created.lastError)));
   }
   return TargetFile(path, created.value);
 }
 
 base::Error TargetFile::Write(std::span<const std::uint8_t> bytes) {
+  const base::Operation operation("file.TargetFile.Write");
   while (!bytes.empty()) {
     const auto size = static_cast<std::uint32_t>(
         std::min<std::size_t>(bytes.size(), std::numeric_limits<std::uint32_t>::max()));
@@ -73,10 +83,10 @@ base::Error TargetFile::Write(std::span<const std::uint8_t> bytes) {
     const auto result = winapi::WriteFile(file_.Get(), bytes.data(), size, &written);
     if (result.value == 0) return FileError("write", path_, SystemErrorText(result.lastError));
     // A successful write of nothing would loop for ever.
-    if (written == 0) return FileError("write", path_, SystemErrorText(result.lastError));
+    if (written == 0) return FileError("write", path_, SystemErrorText(kErrorWriteFault));
     bytes = bytes.subspan(written);
   }
   return {};
 }
 
-}  // namespace capture
+}  // namespace file

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace capture {
+namespace file {
 
 // The form in which a path is handed to the system. An absolute drive path of
 // 248 bytes or more that does not start with two backslashes and holds no ".."
@@ -13,4 +13,4 @@ namespace capture {
 // refuse it. Every other path is returned unchanged.
 std::string ExtendedLengthPath(std::string_view path);
 
-}  // namespace capture
+}  // namespace file

@@ -1,8 +1,8 @@
-#include "capture/longpath.h"
+#include "file/longpath.h"
 
 #include <vector>
 
-namespace capture {
+namespace file {
 namespace {
 
 constexpr std::size_t kLongPathBytes = 248;
@@ -46,4 +46,4 @@ std::string ExtendedLengthPath(std::string_view path) {
   return extended;
 }
 
-}  // namespace capture
+}  // namespace file

@@ -1,10 +1,10 @@
-#include "capture/longpath.h"
+#include "file/longpath.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace capture {
+namespace file {
 namespace {
 
 TEST(ExtendedLengthPathTest, OnlyLongAbsoluteDrivePathsWithoutParentElementsChange) {
@@ -21,8 +21,7 @@ TEST(ExtendedLengthPathTest, OnlyLongAbsoluteDrivePathsWithoutParentElementsChan
        "\\\\?\\c:\\x\\" + name + "\\y.png"},
       {"trailing separator", "C:\\" + name + "\\\\", "\\\\?\\C:\\" + name},
       {"parent element", "C:\\a\\..\\" + name, "C:\\a\\..\\" + name},
-      {"dots inside a name are no parent element", "C:\\a..b\\" + name,
-       "\\\\?\\C:\\a..b\\" + name},
+      {"dots inside a name are no parent element", "C:\\a..b\\" + name, "\\\\?\\C:\\a..b\\" + name},
       {"relative", std::string(300, 'r'), std::string(300, 'r')},
       {"drive-relative", "C:" + name + name, "C:" + name + name},
       {"UNC", "\\\\server\\share\\" + name, "\\\\server\\share\\" + name},
@@ -47,4 +46,4 @@ TEST(ExtendedLengthPathTest, LengthIsCountedInUtf8Bytes) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace file

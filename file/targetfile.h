@@ -6,26 +6,21 @@
 
 #include "base/error.h"
 #include "base/owner.h"
-#include "png/png.h"
+#include "base/sink.h"
 #include "winapi/winapi.h"
 
-namespace capture {
-
-// The text of a system error code: the system's message in English (United
-// States) when it has one, else in its default language, without trailing
-// carriage returns and line feeds; "winapi error #N" when it has none.
-std::string SystemErrorText(std::uint32_t code);
+namespace file {
 
 // The file a screenshot is written to. Created, or truncated when present,
 // for reading and writing; others may read and write it meanwhile but not
 // delete or rename it; the handle is not inherited. Closed when the owner goes
 // out of scope, without a flush; never deleted.
-class TargetFile final : public png::Sink {
+class TargetFile final : public base::Sink {
  public:
   // Errors read "open PATH: TEXT" with the path exactly as given: TEXT is the
   // system's text for the failure, or "is a directory" when the target is an
   // existing folder. An empty path fails with code 2 before any system call.
-  static base::Result<TargetFile> Create(const std::string& path);
+  [[nodiscard]] static base::Result<TargetFile> Create(const std::string& path);
 
   // Writes all bytes, continuing short writes. Errors read "write PATH: TEXT".
   base::Error Write(std::span<const std::uint8_t> bytes) override;
@@ -36,7 +31,7 @@ class TargetFile final : public png::Sink {
   TargetFile(std::string path, winapi::File file) : path_(std::move(path)), file_(file) {}
 
   std::string path_;
-  base::Owner<winapi::File, &TargetFile::Close> file_;
+  base::Owner<winapi::File, &TargetFile::Close, &winapi::NoFile> file_;
 };
 
-}  // namespace capture
+}  // namespace file

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+#include "main/console.h"
+
+namespace app {
+
+// Runs the whole program, start-up included, and returns its exit status.
+// An exception that escapes it (out of memory while the command line is
+// split or the options are parsed, say) becomes the abnormal end: its report
+// goes to console's standard error and the status is 2, never the runtime's
+// own abort.
+int GuardedEntry(Console& console, const std::function<int()>& program);
+
+}  // namespace app
