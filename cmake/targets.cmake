@@ -43,8 +43,9 @@ function(s2p_add_executable name)
   s2p_target_defaults(${name})
 endfunction()
 
-# A test program: on Linux each case is its own ctest test; under Wine each
-# program is one test, since every Wine process start costs a noticeable delay.
+# A test program: on Linux each case is its own ctest test, against the
+# stand-in of the platform; under Wine each program is one test, since every
+# Wine process start costs a noticeable delay.
 function(s2p_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   s2p_add_executable(${name} ${T_SOURCES})
@@ -52,6 +53,8 @@ function(s2p_add_test name)
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
   else()
+    # The stand-in checks the release order at the end of every test.
+    target_link_libraries(${name} PRIVATE s2p_winapi_fake_check)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()
