@@ -61,7 +61,7 @@ class BitWriter {
   void Hand(std::span<const std::uint8_t> bytes) {
     if (failed_ || bytes.empty()) return;
     base::Error error = consumer_.Consume(bytes);
-    if (!error.empty()) {
+    if (error.Failed()) {
       error_ = std::move(error);
       failed_ = true;
     }
