@@ -192,12 +192,12 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   for (std::string path : rows) {
     path.resize(32767, 'q');
     SCOPED_TRACE(path.substr(0, 40) + "...");
-    const base::Error error = capture::CaptureScreen(path);
+    const std::string error = capture::CaptureScreen(path).Message();
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
     EXPECT_GT(error.size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
-         error.Message().substr(head.size()).c_str());
+         error.substr(head.size()).c_str());
   }
   EXPECT_TRUE(Files(folder.Path()).empty());
 }
@@ -267,7 +267,7 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
   const base::Error error = capture::CaptureScreen(target);
   if (error.Failed()) {
-    EXPECT_TRUE(error.starts_with("open " + target + ": ")) << error;
+    EXPECT_TRUE(error.Message().starts_with("open " + target + ": ")) << error;
     return;
   }
   const auto files = Files(folder.Path());
