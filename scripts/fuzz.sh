@@ -21,8 +21,9 @@ case $target in
   commandline) sources=(fuzz/commandline_fuzz.cpp cli/commandline.cpp cli/flags.cpp cli/quote.cpp base/utf.cpp) ;;
   quote) sources=(fuzz/quote_fuzz.cpp cli/quote.cpp base/utf.cpp) ;;
   png)
-    sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_stream.cpp
-      png/pixels.cpp png/filter_fast.cpp tests/support/png_reader.cpp)
+    sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_chunker.cpp
+      png/pixels.cpp png/filter_fast.cpp deflate/deflate.cpp deflate/matcher.cpp deflate/trees.cpp
+      deflate/adler32.cpp tests/support/png_reader.cpp)
     libs=(-lz)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
