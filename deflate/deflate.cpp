@@ -21,10 +21,10 @@ void State::FlushBlock(bool last) {
 namespace {
 
 void Process(State& s, bool finishing) {
-  if (HasAvx2()) {
-    avx2::Process(s, finishing);
+  if (s.zlibHash) {
+    HasAvx2() ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
   } else {
-    sse2::Process(s, finishing);
+    HasAvx2() ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
   }
 }
 
@@ -48,7 +48,8 @@ void Slide(State& s) {
 }  // namespace
 }  // namespace internal
 
-Encoder::Encoder(Consumer& out) : state_(std::make_unique<internal::State>(out)) {
+Encoder::Encoder(Consumer& out, Options options)
+    : state_(std::make_unique<internal::State>(out, options.zlibHash)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }

@@ -35,7 +35,15 @@ class Consumer {
 // buffer) and does not grow with the input.
 class Encoder {
  public:
-  explicit Encoder(Consumer& out);
+  struct Options {
+    // zlib's own hash of three bytes instead of ours of four: the output is
+    // then zlib's level 6 byte for byte (for the tests; slower, and a little
+    // bigger on most screens).
+    bool zlibHash = false;
+  };
+
+  explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}
+  Encoder(Consumer& out, Options options);
   ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;

@@ -66,25 +66,36 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
-// zlib's hash of the three bytes at p (its rolling hash at 15 bits).
+// The hash of the bytes at p. Ours: the four bytes times a large odd
+// number, top bits; a chain then holds few positions that cannot match.
+// zlib's: its rolling hash of three bytes at 15 bits (for the tests, which
+// then expect zlib's output byte for byte).
+template <bool kZlibHash>
 inline std::uint32_t Hash(const std::uint8_t* p) {
   const std::uint32_t v = Load32(p);
-  return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kHashBits) - 1);
+  if constexpr (kZlibHash) {
+    return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kHashBits) - 1);
+  } else {
+    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+  }
 }
 
 struct State {
-  explicit State(Consumer& consumer)
-      : buffers(new Buffers()), bits(buffers->out, kOutBytes, consumer) {
+  State(Consumer& consumer, bool zlib)
+      : buffers(new Buffers()), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
     freq.Reset();
   }
 
   // Enters pos into its hash chain; returns the chain's previous head.
-  std::uint32_t Insert(std::uint32_t pos) {
-    const std::uint32_t h = Hash(buffers->window + (pos - base));
-    const std::uint32_t old = buffers->head[h];
+  // (Free of the state's members, which the stores could alias.)
+  template <bool kZlibHash>
+  static std::uint32_t Insert(const std::uint8_t* window, std::uint32_t base, std::uint32_t* head,
+                              std::uint16_t* prev, std::uint32_t pos) {
+    const std::uint32_t h = Hash<kZlibHash>(window + (pos - base));
+    const std::uint32_t old = head[h];
     const std::uint32_t d = pos - old;
-    buffers->prev[pos & (kWSize - 1)] = static_cast<std::uint16_t>(d > 65535 ? 65535 : d);
-    buffers->head[h] = pos;
+    prev[pos & (kWSize - 1)] = static_cast<std::uint16_t>(d > 65535 ? 65535 : d);
+    head[h] = pos;
     return old;
   }
 
@@ -105,14 +116,19 @@ struct State {
   std::uint32_t matchStart = 0;
   bool matchAvailable = false;
 
+  bool zlibHash;
   std::uint32_t adler = 1;
   bool finished = false;
 };
 
+// Matches the window's input while at least kMinLookahead bytes of it are
+// left, or all of it when finishing.
 namespace sse2 {
+template <bool kZlibHash>
 void Process(State& s, bool finishing);
 }
 namespace avx2 {
+template <bool kZlibHash>
 void Process(State& s, bool finishing);
 }
 
