@@ -434,7 +434,7 @@ int main(int argc, char** argv) {
   // Two heights of one width: the memory must not grow with the height.
   bench::RgbaPixels pattern;
   if (images.empty()) {
-    pattern = {64, 64, Bytes(64 * 64 * 4)};
+    pattern = {64, 64, Bytes(std::size_t{64} * 64 * 4)};
     std::mt19937 rng(2);
     for (auto& b : pattern.rgba) b = static_cast<std::uint8_t>(rng() % 4 * 60);
   } else {
