@@ -96,7 +96,9 @@ double TimeOurs(const BenchImage& image, Bytes& out) {
   VectorSink sink(out);
   const base::Error error = png::Encode(image.View(), sink);
   const double seconds = Seconds(start);
-  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", image.name.c_str(), error.c_str());
+  if (error.Failed()) {
+    std::fprintf(stderr, "%s: %s\n", image.name.c_str(), error.Message().c_str());
+  }
   return seconds;
 }
 
@@ -324,7 +326,7 @@ int main(int argc, char** argv) {
   for (const std::string& path : paths) {
     auto pixels = bench::ReadWithLibpng(path);
     if (!pixels) {
-      std::fprintf(stderr, "%s\n", pixels.error().c_str());
+      std::fprintf(stderr, "%s\n", pixels.error().Message().c_str());
       return 2;
     }
     BenchImage image;
@@ -335,14 +337,14 @@ int main(int argc, char** argv) {
       image.rgb.insert(image.rgb.end(), &image.pixels.rgba[i], &image.pixels.rgba[i] + 3);
     }
     VectorSink sink(image.ours);
-    if (const base::Error error = png::Encode(image.View(), sink); !error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    if (const base::Error error = png::Encode(image.View(), sink); error.Failed()) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), error.Message().c_str());
       return 2;
     }
     auto decoded = testsupport::ReadPng(image.ours);
     if (!decoded) {
       std::fprintf(stderr, "%s: our output does not decode: %s\n", path.c_str(),
-                   decoded.error().c_str());
+                   decoded.error().Message().c_str());
       return 2;
     }
     image.filtered = std::move(decoded->inflated);

@@ -29,7 +29,7 @@ struct Outcome {
 Outcome CaptureOutcome(const Rect& rect) {
   try {
     const auto image = CaptureRect(rect);
-    return {image ? std::string() : image.error(), {}};
+    return {image ? std::string() : image.error().Message(), {}};
   } catch (const base::Panic& panic) {
     return {{}, panic.Message()};
   }

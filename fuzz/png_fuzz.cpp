@@ -126,7 +126,7 @@ int ChosenFilter(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t 
 void CheckStream(const std::vector<std::uint8_t>& file, std::size_t width, std::size_t height,
                  bool opaque, const std::vector<std::uint8_t>& samples) {
   const auto png = testsupport::ReadPng(file);
-  if (!png) std::fprintf(stderr, "%s\n", png.error().c_str());
+  if (!png) std::fprintf(stderr, "%s\n", png.error().Message().c_str());
   Check(png.has_value(), "a well-formed PNG");
   Check(png->width == width && png->height == height, "the image's size");
   Check(png->colourType == (opaque ? 2 : 6), "colour type 2 exactly when all alpha is 255");
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(error == MemorySink::kFullText, "the sink's error, unchanged");
     return 0;
   }
-  Check(error.empty(), "success when every write succeeded");
+  Check(!error.Failed(), "success when every write succeeded");
   CheckStream(sink.Bytes(), width, height, opaque, Samples(pixels, width, height, stride, opaque));
   return 0;
 }

@@ -17,8 +17,8 @@ int CaptureRun(const std::string& target, Console& console, const CaptureFunctio
   try {
     base::Operation operation("main.CaptureRun");
     const base::Error error = capture(target);
-    if (error.empty()) return kSuccess;
-    base::RaisePanic(error);
+    if (!error.Failed()) return kSuccess;
+    base::RaisePanic(error.Message());
   } catch (const base::Panic& panic) {
     console.Err(base::PanicReport(panic));
   } catch (const std::exception& failure) {

@@ -18,7 +18,7 @@ void PutBigEndian32(std::uint8_t* out, std::uint32_t v) {
 }  // namespace
 
 base::Error ChunkWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
-  if (error_.empty()) error_ = sink_.Write(bytes);
+  if (!error_.Failed()) error_ = sink_.Write(bytes);
   return error_;
 }
 

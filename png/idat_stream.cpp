@@ -50,7 +50,7 @@ base::Error IdatStream::Start() {
 base::Error IdatStream::EmitFullChunk() {
   std::uint8_t* data = frame_.data() + kDataOffset;
   const std::uint8_t overflow = data[kIdatSize];
-  if (auto error = out_.WriteFramed("IDAT", frame_); !error.empty()) return error;
+  if (auto error = out_.WriteFramed("IDAT", frame_); error.Failed()) return error;
   data[0] = overflow;
   z_.next_out = data + 1;
   z_.avail_out = static_cast<uInt>(kIdatSize);
@@ -64,7 +64,7 @@ base::Error IdatStream::Deflate(int flush) {
     // Z_BUF_ERROR only says that no progress was possible this call.
     if (rc != Z_OK && rc != Z_BUF_ERROR) return ZlibError("deflate", rc, z_.msg);
     if (z_.avail_out == 0) {
-      if (auto error = EmitFullChunk(); !error.empty()) return error;
+      if (auto error = EmitFullChunk(); error.Failed()) return error;
       continue;
     }
     if (flush == Z_NO_FLUSH && z_.avail_in == 0) return {};
@@ -78,7 +78,7 @@ base::Error IdatStream::Write(std::span<const std::uint8_t> bytes) {
     const std::size_t part = std::min(bytes.size(), kMaxPart);
     z_.next_in = const_cast<Bytef*>(bytes.data());
     z_.avail_in = static_cast<uInt>(part);
-    if (auto error = Deflate(Z_NO_FLUSH); !error.empty()) return error;
+    if (auto error = Deflate(Z_NO_FLUSH); error.Failed()) return error;
     bytes = bytes.subspan(part);
   }
   return {};
@@ -87,10 +87,10 @@ base::Error IdatStream::Write(std::span<const std::uint8_t> bytes) {
 base::Error IdatStream::Finish() {
   z_.next_in = Z_NULL;
   z_.avail_in = 0;
-  if (auto error = Deflate(Z_FINISH); !error.empty()) return error;
+  if (auto error = Deflate(Z_FINISH); error.Failed()) return error;
   std::size_t used = static_cast<std::size_t>(z_.next_out - (frame_.data() + kDataOffset));
   if (used > kIdatSize) {
-    if (auto error = EmitFullChunk(); !error.empty()) return error;
+    if (auto error = EmitFullChunk(); error.Failed()) return error;
     used -= kIdatSize;
   }
   std::span<std::uint8_t> frame(frame_.data(), kDataOffset + used + ChunkWriter::kTrailerSize);

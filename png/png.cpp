@@ -90,7 +90,7 @@ class OpaqueAttempt final : public Sink {
       return {};
     }
     if (!RestIsOpaque()) return Withdraw();
-    if (auto error = Release(); !error.empty()) return error;
+    if (auto error = Release(); error.Failed()) return error;
     return out_.Write(bytes);
   }
 
@@ -134,12 +134,12 @@ class OpaqueAttempt final : public Sink {
 }  // namespace
 
 base::Error Encode(const ImageView& image, Sink& sink) {
-  if (auto error = CheckSize(image); !error.empty()) return error;
+  if (auto error = CheckSize(image); error.Failed()) return error;
   {
     FastRows rows(image, true);
     OpaqueAttempt attempt(sink, image, rows);
     base::Error error = WriteStream(image, ColourType::Truecolour, rows, attempt);
-    if (error.empty()) error = attempt.Finish();
+    if (!error.Failed()) error = attempt.Finish();
     if (!attempt.Withdrawn()) return error;
   }
   FastRows rows(image, false);

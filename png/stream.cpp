@@ -47,15 +47,15 @@ base::Error WriteStream(const ImageView& image, ColourType colourType, RowSource
   ChunkWriter out(sink);
   IdatStream idat(out);
   // zlib is set up first, so that when it cannot be nothing is written.
-  if (auto error = idat.Start(); !error.empty()) return error;
-  if (auto error = out.WriteBytes(kSignature); !error.empty()) return error;
-  if (auto error = out.WriteChunk("IHDR", HeaderData(image, colourType)); !error.empty()) {
+  if (auto error = idat.Start(); error.Failed()) return error;
+  if (auto error = out.WriteBytes(kSignature); error.Failed()) return error;
+  if (auto error = out.WriteChunk("IHDR", HeaderData(image, colourType)); error.Failed()) {
     return error;
   }
   for (std::int64_t y = 0; y < image.height; ++y) {
-    if (auto error = idat.Write(rows.NextRow()); !error.empty()) return error;
+    if (auto error = idat.Write(rows.NextRow()); error.Failed()) return error;
   }
-  if (auto error = idat.Finish(); !error.empty()) return error;
+  if (auto error = idat.Finish(); error.Failed()) return error;
   return out.WriteChunk("IEND", {});
 }
 

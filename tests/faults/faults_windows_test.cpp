@@ -159,7 +159,7 @@ TEST(LongInputs, TheLongestCommandLineEndsInTheOpenError) {
     auto result =
         testsupport::RunProcess(testsupport::Screen2pngPath(), commandLine, 60s, folder.Text());
     if (!result.has_value()) {
-      Note("  a command line of %zu characters: %s\n", length, result.error().c_str());
+      Note("  a command line of %zu characters: %s\n", length, result.error().Message().c_str());
       continue;  // over the system's limit: the next one is 1 shorter
     }
     EXPECT_FALSE(result->timedOut);
@@ -192,7 +192,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   for (std::string path : rows) {
     path.resize(32767, 'q');
     SCOPED_TRACE(path.substr(0, 40) + "...");
-    const base::Error error = capture::CaptureScreen(path);
+    const std::string error = capture::CaptureScreen(path).Message();
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.starts_with(head)) << error.substr(0, 200);
     EXPECT_GT(error.size(), head.size());
@@ -266,8 +266,8 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   ScratchFolder folder;
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
   const base::Error error = capture::CaptureScreen(target);
-  if (!error.empty()) {
-    EXPECT_TRUE(error.starts_with("open " + target + ": ")) << error;
+  if (error.Failed()) {
+    EXPECT_TRUE(error.Message().starts_with("open " + target + ": ")) << error;
     return;
   }
   const auto files = Files(folder.Path());

@@ -82,7 +82,7 @@ base::Error ParseChunks(std::span<const std::uint8_t> file, DecodedPng& png) {
     pos += 12 + length;
     if (first != (type == "IHDR")) return "IHDR is not the first chunk, or not the only one";
     if (type == "IHDR") {
-      if (auto error = ParseHeader(data, png); !error.empty()) return error;
+      if (auto error = ParseHeader(data, png); error.Failed()) return error;
     } else if (type == "IDAT") {
       if (idatEnded) return "IDAT chunks are not consecutive";
       sawIdat = true;
@@ -188,9 +188,9 @@ void ExpandToRgba(DecodedPng& png) {
 
 base::Result<DecodedPng> ReadPng(std::span<const std::uint8_t> file) {
   DecodedPng png;
-  if (auto error = ParseChunks(file, png); !error.empty()) return std::unexpected(error);
-  if (auto error = Inflate(png); !error.empty()) return std::unexpected(error);
-  if (auto error = Unfilter(png); !error.empty()) return std::unexpected(error);
+  if (auto error = ParseChunks(file, png); error.Failed()) return std::unexpected(error);
+  if (auto error = Inflate(png); error.Failed()) return std::unexpected(error);
+  if (auto error = Unfilter(png); error.Failed()) return std::unexpected(error);
   ExpandToRgba(png);
   return png;
 }

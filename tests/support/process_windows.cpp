@@ -112,11 +112,11 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   OwnedHandle input;
   Pipe output;
   Pipe error;
-  if (base::Error failure = OpenNul(input, GENERIC_READ); !failure.empty()) {
+  if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
     return std::unexpected(failure);
   }
-  if (base::Error failure = OpenPipe(output); !failure.empty()) return std::unexpected(failure);
-  if (base::Error failure = OpenPipe(error); !failure.empty()) return std::unexpected(failure);
+  if (base::Error failure = OpenPipe(output); failure.Failed()) return std::unexpected(failure);
+  if (base::Error failure = OpenPipe(error); failure.Failed()) return std::unexpected(failure);
   auto launched = Launch(applicationPath, commandLine, input.Get(), output.write.Get(),
                          error.write.Get(), workingDirectory);
   if (!launched) return std::unexpected(launched.error());
@@ -148,10 +148,10 @@ base::Result<ChildProcess> ChildProcess::Start(const std::u16string& application
                                                const std::u16string& commandLine) {
   OwnedHandle input;
   OwnedHandle output;
-  if (base::Error failure = OpenNul(input, GENERIC_READ); !failure.empty()) {
+  if (base::Error failure = OpenNul(input, GENERIC_READ); failure.Failed()) {
     return std::unexpected(failure);
   }
-  if (base::Error failure = OpenNul(output, GENERIC_WRITE); !failure.empty()) {
+  if (base::Error failure = OpenNul(output, GENERIC_WRITE); failure.Failed()) {
     return std::unexpected(failure);
   }
   auto launched =
