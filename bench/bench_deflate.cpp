@@ -80,9 +80,9 @@ double TimeOurs(const Bytes& input, Bytes& out) {
   BufferConsumer consumer(out);
   deflate::Encoder encoder(consumer);
   base::Error error = encoder.Write(input);
-  if (error.empty()) error = encoder.Finish();
+  if (!error.Failed()) error = encoder.Finish();
   const double seconds = Now() - start;
-  if (!error.empty()) std::fprintf(stderr, "deflate: %s\n", error.c_str());
+  if (error.Failed()) std::fprintf(stderr, "deflate: %s\n", error.Message().c_str());
   return seconds;
 }
 
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   for (const std::string& path : paths) {
     auto pixels = bench::ReadWithLibpng(path);
     if (!pixels) {
-      std::fprintf(stderr, "%s\n", pixels.error().c_str());
+      std::fprintf(stderr, "%s\n", pixels.error().Message().c_str());
       return 2;
     }
     for (std::size_t i = 3; i < pixels->rgba.size(); i += 4) pixels->rgba[i] = 255;
@@ -194,13 +194,13 @@ int main(int argc, char** argv) {
     PngSink sink(encoded);
     const png::ImageView view{pixels->rgba.data(), pixels->width, pixels->height,
                               static_cast<std::size_t>(pixels->width) * 4};
-    if (const base::Error error = png::Encode(view, sink); !error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    if (const base::Error error = png::Encode(view, sink); error.Failed()) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), error.Message().c_str());
       return 2;
     }
     auto decoded = testsupport::ReadPng(encoded);
     if (!decoded) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), decoded.error().c_str());
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), decoded.error().Message().c_str());
       return 2;
     }
     images.push_back({std::filesystem::path(path).stem().string(), std::move(decoded->inflated)});

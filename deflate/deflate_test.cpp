@@ -45,10 +45,10 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
   std::size_t pos = 0;
   while (pos < input.size()) {
     const std::size_t n = std::min(next(), input.size() - pos);
-    EXPECT_TRUE(encoder.Write({input.data() + pos, n}).empty());
+    EXPECT_FALSE(encoder.Write({input.data() + pos, n}).Failed());
     pos += n;
   }
-  EXPECT_TRUE(encoder.Finish().empty());
+  EXPECT_FALSE(encoder.Finish().Failed());
   return sink.out;
 }
 
@@ -233,8 +233,8 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
 TEST(Deflate, EmptyInput) {
   Collect sink;
   deflate::Encoder encoder(sink);
-  EXPECT_TRUE(encoder.Write({}).empty());
-  EXPECT_TRUE(encoder.Finish().empty());
+  EXPECT_FALSE(encoder.Write({}).Failed());
+  EXPECT_FALSE(encoder.Finish().Failed());
   ExpectRoundTrip({}, sink.out);
 }
 
@@ -267,10 +267,10 @@ TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
     FailingConsumer sink(limit);
     deflate::Encoder encoder(sink);
     base::Error first;
-    for (std::size_t pos = 0; pos < input.size() && first.empty(); pos += 10000) {
+    for (std::size_t pos = 0; pos < input.size() && !first.Failed(); pos += 10000) {
       first = encoder.Write({input.data() + pos, 10000});
     }
-    if (first.empty()) first = encoder.Finish();
+    if (!first.Failed()) first = encoder.Finish();
     EXPECT_TRUE(sink.failed_);
     EXPECT_EQ(first, FailingConsumer::kText);
     EXPECT_EQ(encoder.Write({input.data(), 100}), FailingConsumer::kText);

@@ -7,8 +7,9 @@
 //
 // Input: a flags byte; a count k (0..15) and k split sizes (each a byte,
 // taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags bit 2 the
-// data is written that many times + 1 over, every copy but the first with
-// one byte changed, which reaches past the 32 KiB window); then the data.
+// data is written that many times + 1 over, up to about 160 KiB, every copy
+// but the first with one byte changed, which reaches past the 32 KiB window
+// and moves it); then the data.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t k = data[1] % 16;
   if (size < 3 + k) return 0;
   const std::span<const std::uint8_t> splits(data + 2, k);
-  const std::size_t repeat = (flags & 4) != 0 ? std::size_t{data[2 + k]} + 1 : 1;
   const std::span<const std::uint8_t> bytes(data + 3 + k, size - 3 - k);
+  // At most about 160 KiB in all, past the window's moves and no slower.
+  std::size_t repeat = (flags & 4) != 0 ? std::size_t{data[2 + k]} + 1 : 1;
+  if (repeat > 1 && repeat * bytes.size() > 160 * 1024) repeat = 160 * 1024 / bytes.size() + 1;
 
   std::vector<std::uint8_t> input;
   input.reserve(bytes.size() * repeat);
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t pos = 0;
   std::size_t next = 0;
   std::size_t cycle = 0;  // bytes written in the current round of sizes
-  while (error.empty() && pos < input.size()) {
+  while (!error.Failed() && pos < input.size()) {
     std::size_t want = k == 0 ? input.size() : splits[next % k];
     cycle += want;
     if (k != 0 && ++next % k == 0) {
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error = encoder.Write({input.data() + pos, n});
     pos += n;
   }
-  if (error.empty()) error = encoder.Finish();
+  if (!error.Failed()) error = encoder.Finish();
 
   if (sink.failed_) {
     Check(error == Collect::kText, "the consumer's error, unchanged");
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(encoder.Finish() == Collect::kText, "the error again from Finish");
     return 0;
   }
-  Check(error.empty(), "success when the consumer succeeded");
+  Check(!error.Failed(), "success when the consumer succeeded");
   std::vector<std::uint8_t> back;
   std::string why;
   if (!zlibref::Inflate(sink.out, back, why)) std::fprintf(stderr, "%s\n", why.c_str());
