@@ -54,17 +54,13 @@ class BitWriter {
     pos_ = 0;
   }
 
-  bool Failed() const { return failed_; }
-  const base::Error& error() const { return error_; }
+  bool Failed() const { return error_.Failed(); }
+  const base::Error& Failure() const { return error_; }
 
  private:
   void Hand(std::span<const std::uint8_t> bytes) {
-    if (failed_ || bytes.empty()) return;
-    base::Error error = consumer_.Consume(bytes);
-    if (error.Failed()) {
-      error_ = std::move(error);
-      failed_ = true;
-    }
+    if (error_.Failed() || bytes.empty()) return;
+    error_ = consumer_.Consume(bytes);
   }
 
   std::uint8_t* buffer_;
@@ -73,7 +69,6 @@ class BitWriter {
   std::uint64_t bits_ = 0;
   unsigned count_ = 0;
   Consumer& consumer_;
-  bool failed_ = false;
   base::Error error_;
 };
 

@@ -58,7 +58,7 @@ Encoder::~Encoder() = default;
 
 base::Error Encoder::Write(std::span<const std::uint8_t> bytes) {
   internal::State& s = *state_;
-  if (s.bits.Failed()) return s.bits.error();
+  if (s.bits.Failed()) return s.bits.Failure();
   if (s.finished) return "deflate: write after the end of the stream";
   s.adler = Adler32(s.adler, bytes);
   while (!bytes.empty()) {
@@ -72,14 +72,14 @@ base::Error Encoder::Write(std::span<const std::uint8_t> bytes) {
     s.lookahead += static_cast<std::uint32_t>(n);
     bytes = bytes.subspan(n);
     internal::Process(s, false);
-    if (s.bits.Failed()) return s.bits.error();
+    if (s.bits.Failed()) return s.bits.Failure();
   }
   return {};
 }
 
 base::Error Encoder::Finish() {
   internal::State& s = *state_;
-  if (s.bits.Failed()) return s.bits.error();
+  if (s.bits.Failed()) return s.bits.Failure();
   if (s.finished) return "deflate: the stream is already finished";
   s.finished = true;
   // Matches are compared past the data's end: make those bytes defined.
@@ -96,7 +96,7 @@ base::Error Encoder::Finish() {
   s.bits.Put(__builtin_bswap32(s.adler), 32);
   s.bits.Commit();
   s.bits.Drain();
-  if (s.bits.Failed()) return s.bits.error();
+  if (s.bits.Failed()) return s.bits.Failure();
   return {};
 }
 

@@ -82,7 +82,10 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
 
 struct State {
   State(Consumer& consumer, bool zlib)
-      : buffers(new Buffers()), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
+      : buffers(new Buffers), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
+    // Only the hash heads need a value: the rest is written before it is
+    // read, and the pages an encode does not reach are never touched.
+    std::memset(buffers->head, 0, sizeof buffers->head);
     freq.Reset();
   }
 

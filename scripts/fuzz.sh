@@ -10,7 +10,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-usage="usage: scripts/fuzz.sh TARGET SECONDS [OPTION...] (TARGET: commandline, quote, png, longpath)"
+usage="usage: scripts/fuzz.sh TARGET SECONDS [OPTION...] (TARGET: commandline, quote, png, longpath, deflate)"
 target=${1:?$usage}
 seconds=${2:?$usage}
 shift 2
@@ -30,6 +30,7 @@ case $target in
     libs=(-lz)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
+  deflate) sources=(fuzz/deflate_fuzz.cpp deflate/deflate.cpp deflate/matcher.cpp deflate/trees.cpp deflate/adler32.cpp deflate/zlib_reference.cpp) libs=(-lz) ;;
   *)
     echo "$usage" >&2
     exit 2
