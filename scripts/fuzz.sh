@@ -24,9 +24,6 @@ case $target in
     sources=(fuzz/png_fuzz.cpp png/png.cpp png/stream.cpp png/chunk_writer.cpp png/idat_chunker.cpp
       png/pixels.cpp png/filter_fast.cpp deflate/deflate.cpp deflate/matcher.cpp deflate/trees.cpp
       deflate/adler32.cpp tests/support/png_reader.cpp)
-    # The deflate's tables are built by a constexpr function from arrays that
-    # are const but not constexpr; clang rejects that unless told otherwise.
-    flags=(-Wno-invalid-constexpr)
     libs=(-lz)
     ;;
   longpath) sources=(fuzz/longpath_fuzz.cpp capture/longpath.cpp) ;;
