@@ -368,7 +368,7 @@ TEST(Encode, AlphaAnywhereGivesColourType6) {
     const char* name;
     std::int64_t row;  // of the one pixel with alpha below 255, or -1
   };
-  // Noise, so that the stream is longer than what is held back.
+  // Noise, so that the stream spans many IDAT chunks.
   const Case cases[] = {
       {"opaque", -1},      {"first row", 0},  {"early row", 20},
       {"middle row", 150}, {"late row", 290}, {"last row", 299},
