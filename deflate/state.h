@@ -43,9 +43,12 @@ struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
   // The latest position of each hash, or 0 for none.
   std::uint32_t head[1 << kHashBits];
-  // The distance from a position back to the previous one of the same hash,
-  // indexed by position modulo 32 KiB; 65535 ends a chain.
-  std::uint16_t prev[kWSize];
+  // The chain links, indexed by position modulo 32 KiB: the distance back
+  // to the previous position of the same hash (low 16 bits) and to the one
+  // before that (high 16 bits); 65535 is past the window's reach. With both,
+  // a walk follows two positions at once, each a load away from the one two
+  // steps before it.
+  std::uint32_t links[kWSize];
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
@@ -93,13 +96,19 @@ struct State {
   // (Free of the state's members, which the stores could alias.)
   template <bool kZlibHash>
   static std::uint32_t Insert(const std::uint8_t* window, std::uint32_t base, std::uint32_t* head,
-                              std::uint16_t* prev, std::uint32_t pos) {
+                              std::uint32_t* links, std::uint32_t pos) {
     const std::uint32_t h = Hash<kZlibHash>(window + (pos - base));
     const std::uint32_t old = head[h];
-    const std::uint32_t d = pos - old;
-    prev[pos & (kWSize - 1)] = static_cast<std::uint16_t>(d > 65535 ? 65535 : d);
+    links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
     head[h] = pos;
     return old;
+  }
+
+  // The links of a position d after old, whose links are oldLinks.
+  static std::uint32_t Link(std::uint32_t d, std::uint32_t oldLinks) {
+    if (d >= kWSize) return 0xFFFFFFFF;
+    const std::uint32_t d2 = d + (oldLinks & 0xFFFF);
+    return d | (d2 > 65535 ? 65535 : d2) << 16;
   }
 
   // Ends the block at strstart.
