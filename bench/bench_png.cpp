@@ -3,18 +3,18 @@
 //   bench_png [IMAGE.png ...] [--out DIR] [benchmark flags]
 //
 // Without images, every PNG in the shared bench-images folder. Each image is
-// made opaque, as a capture is. Per image, one benchmark times, pair by pair
-// and interleaved: our encoder; zlib level 6 alone on the rows our encoder
-// filtered (the floor for our settings); libpng at its defaults on RGB rows.
-// Further: BgraToRgba against memcpy of the same bytes, and the memory an
-// encode allocates at two heights of the same width. A summary table follows
-// the benchmark output. --out DIR writes each image as our encoder makes it.
-// Times are the thread's CPU time (see Clock), the reported ratios medians of
-// per-pair ratios.
+// made opaque and said to be so, as a capture is. Per image, one benchmark
+// times, interleaved: our whole encoder; zlib level 6 alone and our deflate
+// alone, each on the rows our encoder filtered (the old floor and the new
+// one); libpng at its defaults on RGB rows. Further: BgraToRgba against memcpy
+// of the same bytes, and the memory an encode allocates at two heights of the
+// same width. A summary table follows on standard error, so that standard
+// output holds only the benchmark library's report (JSON, say). --out DIR
+// writes each image as our encoder makes it. Times are the thread's CPU time
+// (see Clock), the reported ratios medians of per-iteration ratios.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +29,8 @@
 #include "bench/allocation_counter.h"
 #include "bench/libpng_codec.h"
 #include "capture/image.h"
+#include "deflate/deflate.h"
+#include "deflate/zlib_reference.h"
 #include "png/png.h"
 #include "tests/support/png_reader.h"
 
@@ -56,8 +58,11 @@ struct BenchImage {
   Bytes libpng;              // libpng's encoding
 
   png::ImageView View() const {
-    return {pixels.rgba.data(), pixels.width, pixels.height,
-            static_cast<std::size_t>(pixels.width) * 4};
+    return {.pixels = pixels.rgba.data(),
+            .width = pixels.width,
+            .height = pixels.height,
+            .stride = static_cast<std::size_t>(pixels.width) * 4,
+            .knownOpaque = true};
   }
 };
 
@@ -82,6 +87,23 @@ class DiscardSink : public png::Sink {
   std::size_t size = 0;
 };
 
+// Our deflate's output into a buffer that has room for all of it, as zlib's
+// goes into one for the floor.
+class BufferConsumer : public deflate::Consumer {
+ public:
+  explicit BufferConsumer(Bytes& out) : out_(out) {}
+  base::Error Consume(std::span<const std::uint8_t> bytes) override {
+    if (bytes.size() > out_.size() - size) return "bench: deflate output buffer full";
+    std::memcpy(out_.data() + size, bytes.data(), bytes.size());
+    size += bytes.size();
+    return {};
+  }
+  std::size_t size = 0;
+
+ private:
+  Bytes& out_;
+};
+
 double Seconds(double start) { return Clock::now() - start; }
 
 double Median(std::vector<double> values) {
@@ -102,19 +124,23 @@ double TimeOurs(const BenchImage& image, Bytes& out) {
   return seconds;
 }
 
-// out must have room for deflateBound of the input.
-double TimeFloor(const Bytes& filtered, Bytes& out, std::size_t& size) {
+// out must have room for DeflateBound of the input.
+double TimeZlib(const Bytes& filtered, Bytes& out, std::size_t& size) {
   const auto start = Clock::now();
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = const_cast<Bytef*>(filtered.data());
-  z.avail_in = static_cast<uInt>(filtered.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  size = z.total_out;
-  deflateEnd(&z);
+  size = zlibref::DeflateInto(filtered, out);
   return Seconds(start);
+}
+
+double TimeDeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
+  const auto start = Clock::now();
+  BufferConsumer consumer(out);
+  deflate::Encoder encoder(consumer);
+  base::Error error = encoder.Write(filtered);
+  if (!error.Failed()) error = encoder.Finish();
+  const double seconds = Seconds(start);
+  if (error.Failed()) std::fprintf(stderr, "%s\n", error.Message().c_str());
+  size = consumer.size;
+  return seconds;
 }
 
 double TimeLibpng(const BenchImage& image, Bytes& out) {
@@ -123,55 +149,75 @@ double TimeLibpng(const BenchImage& image, Bytes& out) {
   return Seconds(start);
 }
 
-// Every pair's ratios, over all repetitions, for the summary.
-struct PairLog {
-  std::vector<double> ours, floor, libpng, oursOverFloor, oursOverLibpng;
+// Every iteration's times and ratios, over all repetitions, for the summary.
+struct EncodeLog {
+  std::vector<double> ours, zlib, deflate, libpng;
+  std::vector<double> deflateOverZlib, oursOverZlib, oursOverDeflate, oursOverLibpng;
+  std::size_t zlibBytes = 0, deflateBytes = 0;
 };
-std::map<std::string, PairLog> encodeLogs;
+std::map<std::string, EncodeLog> encodeLogs;
 std::map<std::string, std::vector<double>> copyLogs;
 std::map<std::string, std::size_t> memoryPeaks;
 
 void BM_Encode(benchmark::State& state, const BenchImage* image) {
-  Bytes ours, floorOut, libpng;
+  Bytes ours, zlibOut(zlibref::DeflateBound(image->filtered.size())), deflateOut(zlibOut.size()),
+      libpng;
   ours.reserve(image->ours.size() * 2);
   libpng.reserve(image->libpng.size() * 2);
-  {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    floorOut.resize(deflateBound(&z, image->filtered.size()));
-    deflateEnd(&z);
-  }
-  std::size_t floorSize = 0;
-  PairLog& log = encodeLogs[image->name];
-  std::vector<double> vsFloor, vsLibpng, floorTimes, libpngTimes;
-  bool oursFirst = true;
+  std::size_t zlibSize = 0, deflateSize = 0;
+  EncodeLog& log = encodeLogs[image->name];
+  std::vector<double> deflateVsZlib, vsFloor, vsDeflate, vsLibpng, zlibTimes, deflateTimes,
+      libpngTimes;
+  // The three timings that are compared take turns at going first, so that
+  // none of them always finds the caches in the state another one left.
+  int turn = 0;
   for (auto _ : state) {
-    double tOurs = 0, tFloor = 0;
-    if (oursFirst) {
-      tOurs = TimeOurs(*image, ours);
-      tFloor = TimeFloor(image->filtered, floorOut, floorSize);
-    } else {
-      tFloor = TimeFloor(image->filtered, floorOut, floorSize);
-      tOurs = TimeOurs(*image, ours);
+    double tOurs = 0, tZlib = 0, tDeflate = 0;
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          tOurs = TimeOurs(*image, ours);
+          break;
+        case 1:
+          tZlib = TimeZlib(image->filtered, zlibOut, zlibSize);
+          break;
+        default:
+          tDeflate = TimeDeflate(image->filtered, deflateOut, deflateSize);
+          break;
+      }
     }
-    oursFirst = !oursFirst;
+    turn = (turn + 1) % 3;
     const double tLibpng = TimeLibpng(*image, libpng);
     state.SetIterationTime(tOurs);
-    vsFloor.push_back(tOurs / tFloor);
+    deflateVsZlib.push_back(tDeflate / tZlib);
+    vsFloor.push_back(tOurs / tZlib);
+    vsDeflate.push_back(tOurs / tDeflate);
     vsLibpng.push_back(tOurs / tLibpng);
-    floorTimes.push_back(tFloor);
+    zlibTimes.push_back(tZlib);
+    deflateTimes.push_back(tDeflate);
     libpngTimes.push_back(tLibpng);
     log.ours.push_back(tOurs);
-    log.floor.push_back(tFloor);
+    log.zlib.push_back(tZlib);
+    log.deflate.push_back(tDeflate);
     log.libpng.push_back(tLibpng);
-    log.oursOverFloor.push_back(tOurs / tFloor);
+    log.deflateOverZlib.push_back(tDeflate / tZlib);
+    log.oursOverZlib.push_back(tOurs / tZlib);
+    log.oursOverDeflate.push_back(tOurs / tDeflate);
     log.oursOverLibpng.push_back(tOurs / tLibpng);
   }
+  log.zlibBytes = zlibSize;
+  log.deflateBytes = deflateSize;
+  state.counters["deflate_vs_zlib"] = Median(deflateVsZlib);
+  state.counters["size_vs_zlib"] = static_cast<double>(deflateSize) / static_cast<double>(zlibSize);
   state.counters["vs_floor"] = Median(vsFloor);
+  state.counters["vs_deflate"] = Median(vsDeflate);
   state.counters["vs_libpng"] = Median(vsLibpng);
-  state.counters["floor_ms"] = Median(floorTimes) * 1e3;
+  state.counters["zlib_ms"] = Median(zlibTimes) * 1e3;
+  state.counters["deflate_ms"] = Median(deflateTimes) * 1e3;
   state.counters["libpng_ms"] = Median(libpngTimes) * 1e3;
   state.counters["bytes"] = static_cast<double>(ours.size());
+  state.counters["zlib_bytes"] = static_cast<double>(zlibSize);
+  state.counters["deflate_bytes"] = static_cast<double>(deflateSize);
   state.counters["libpng_bytes"] = static_cast<double>(libpng.size());
   state.counters["size_vs_libpng"] =
       static_cast<double>(ours.size()) / static_cast<double>(libpng.size());
@@ -235,8 +281,11 @@ bench::RgbaPixels Tile(const bench::RgbaPixels& source, std::int64_t width, std:
 }
 
 void BM_Memory(benchmark::State& state, const bench::RgbaPixels* image) {
-  const png::ImageView view{image->rgba.data(), image->width, image->height,
-                            static_cast<std::size_t>(image->width) * 4};
+  const png::ImageView view{.pixels = image->rgba.data(),
+                            .width = image->width,
+                            .height = image->height,
+                            .stride = static_cast<std::size_t>(image->width) * 4,
+                            .knownOpaque = true};
   std::size_t peak = 0;
   std::size_t size = 0;
   for (auto _ : state) {
@@ -259,28 +308,40 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 void PrintSummary(const std::vector<BenchImage>& images) {
-  std::printf("\n%-28s %9s %9s %9s %8s %9s %10s %10s %7s\n", "image", "ours ms", "floor ms",
-              "libpng ms", "/floor", "/libpng", "bytes", "libpng", "size");
-  std::vector<double> perImageVsLibpng;
+  std::fprintf(stderr, "\n%-24s %8s %8s %7s %10s %10s %7s %8s %7s %7s %7s\n", "image", "zlib ms",
+               "defl ms", "ratio", "zlib B", "defl B", "size", "encode", "/floor", "/deflate",
+               "/libpng");
+  std::vector<double> ratios, sizes, vsFloor, vsDeflate, vsLibpng;
   for (const BenchImage& image : images) {
-    const PairLog& log = encodeLogs[image.name];
+    const EncodeLog& log = encodeLogs[image.name];
     if (log.ours.empty()) continue;
-    const double vsLibpng = Median(log.oursOverLibpng);
-    perImageVsLibpng.push_back(vsLibpng);
-    std::printf("%-28s %9.1f %9.1f %9.1f %8.3f %9.3f %10zu %10zu %7.3f\n", image.name.c_str(),
-                Median(log.ours) * 1e3, Median(log.floor) * 1e3, Median(log.libpng) * 1e3,
-                Median(log.oursOverFloor), vsLibpng, image.ours.size(), image.libpng.size(),
-                static_cast<double>(image.ours.size()) / static_cast<double>(image.libpng.size()));
+    ratios.push_back(Median(log.deflateOverZlib));
+    sizes.push_back(static_cast<double>(log.deflateBytes) / static_cast<double>(log.zlibBytes));
+    vsFloor.push_back(Median(log.oursOverZlib));
+    vsDeflate.push_back(Median(log.oursOverDeflate));
+    vsLibpng.push_back(Median(log.oursOverLibpng));
+    std::fprintf(stderr, "%-24s %8.1f %8.1f %7.3f %10zu %10zu %7.4f %8.1f %7.3f %7.3f %7.3f\n",
+                 image.name.c_str(), Median(log.zlib) * 1e3, Median(log.deflate) * 1e3,
+                 ratios.back(), log.zlibBytes, log.deflateBytes, sizes.back(),
+                 Median(log.ours) * 1e3, vsFloor.back(), vsDeflate.back(), vsLibpng.back());
   }
-  if (!perImageVsLibpng.empty()) {
-    std::printf("median over the images of ours/libpng: %.3f\n", Median(perImageVsLibpng));
+  if (!ratios.empty()) {
+    std::fprintf(stderr, "%-24s %8s %8s %7.3f %10s %10s %7.4f %8s %7.3f %7.3f %7.3f\n",
+                 "median over the images", "", "", Median(ratios), "", "", Median(sizes), "",
+                 Median(vsFloor), Median(vsDeflate), Median(vsLibpng));
+    std::fprintf(stderr, "%-24s %8s %8s %7.3f %10s %10s %7.4f %8s %7.3f %7.3f %7.3f\n",
+                 "worst image", "", "", *std::max_element(ratios.begin(), ratios.end()), "", "",
+                 *std::max_element(sizes.begin(), sizes.end()), "",
+                 *std::max_element(vsFloor.begin(), vsFloor.end()),
+                 *std::max_element(vsDeflate.begin(), vsDeflate.end()),
+                 *std::max_element(vsLibpng.begin(), vsLibpng.end()));
   }
-  for (const auto& [name, ratios] : copyLogs) {
-    std::printf("BgraToRgba / memcpy (%s): %.3f\n", name.c_str(), Median(ratios));
+  for (const auto& [name, copyRatios] : copyLogs) {
+    std::fprintf(stderr, "BgraToRgba / memcpy (%s): %.3f\n", name.c_str(), Median(copyRatios));
   }
   for (const auto& [size, peak] : memoryPeaks) {
-    std::printf("encode allocates at most %zu bytes (%.1f KiB) for %s\n", peak,
-                static_cast<double>(peak) / 1024, size.c_str());
+    std::fprintf(stderr, "encode allocates at most %zu bytes (%.1f KiB) for %s\n", peak,
+                 static_cast<double>(peak) / 1024, size.c_str());
   }
 }
 
@@ -373,7 +434,7 @@ int main(int argc, char** argv) {
   // Two heights of one width: the memory must not grow with the height.
   bench::RgbaPixels pattern;
   if (images.empty()) {
-    pattern = {64, 64, Bytes(64 * 64 * 4)};
+    pattern = {64, 64, Bytes(std::size_t{64} * 64 * 4)};
     std::mt19937 rng(2);
     for (auto& b : pattern.rgba) b = static_cast<std::uint8_t>(rng() % 4 * 60);
   } else {

@@ -21,6 +21,7 @@ base::Error CaptureScreen(const std::string& filename) {
       .width = image->bounds.Width(),
       .height = image->bounds.Height(),
       .stride = image->stride,
+      .knownOpaque = true,  // BgraToRgba writes every alpha as 255
   };
   return png::Encode(view, *target);
 }

@@ -11,7 +11,15 @@
 // window, lazy matching with good length 8, lazy match 16, nice length 128 and
 // chain length 128 (zlib's level 6), and the Adler-32 trailer. Portable C++;
 // SSE2 everywhere, AVX2 where the CPU has it.
+//
+// zlib's <zlib.h> declares a function named deflate, which cannot share a
+// translation unit with this namespace: keep zlib's calls in files of their
+// own (as deflate/zlib_reference.h does for the tests).
 namespace deflate {
+
+namespace internal {
+struct State;
+}
 
 // Receives the compressed stream in pieces of any size. A failure stops the
 // encoder: Write and Finish return it unchanged, and every later call returns
@@ -27,7 +35,15 @@ class Consumer {
 // buffer) and does not grow with the input.
 class Encoder {
  public:
-  explicit Encoder(Consumer& out);
+  struct Options {
+    // zlib's own hash of three bytes instead of ours of four: the output is
+    // then zlib's level 6 byte for byte (for the tests; slower, and a little
+    // bigger on most screens).
+    bool zlibHash = false;
+  };
+
+  explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}
+  Encoder(Consumer& out, Options options);
   ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
@@ -37,8 +53,7 @@ class Encoder {
   base::Error Finish();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<internal::State> state_;
 };
 
 // The running Adler-32 of bytes, starting from adler (1 for a new stream).

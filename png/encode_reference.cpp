@@ -75,7 +75,7 @@ std::array<std::uint8_t, 4> Unpremultiply(std::array<std::uint8_t, 4> rgba) {
 
 base::Error Encode(const ImageView& image, Sink& sink) {
   if (auto error = CheckSize(image); error.Failed()) return error;
-  const bool opaque = IsOpaque(image);
+  const bool opaque = image.knownOpaque || IsOpaque(image);
   PlainRows rows(image, opaque);
   return WriteStream(image, opaque ? ColourType::Truecolour : ColourType::TruecolourAlpha, rows,
                      sink);

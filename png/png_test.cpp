@@ -1,7 +1,6 @@
 #include "png/png.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstring>
@@ -9,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "deflate/deflate.h"
+#include "deflate/zlib_reference.h"
 #include "png/chunk_writer.h"
 #include "png/encode_reference.h"
 #include "png/filter_reference.h"
-#include "png/idat_stream.h"
+#include "png/idat_chunker.h"
 #include "png/pixels.h"
 #include "png/stream.h"
 #include "tests/support/png_reader.h"
@@ -143,6 +144,63 @@ TEST(Encode, ColourTypeAndRowLength) {
   }
 }
 
+// A caller may state that every alpha is 255; the encoder then trusts it and
+// reads no alpha byte. Otherwise it decides by looking, with the same result
+// for an image that is opaque.
+TEST(Encode, OpacityStatedOrChecked) {
+  struct Case {
+    const char* name;
+    Alpha alpha;
+    std::size_t gap;
+    bool knownOpaque;
+    std::uint8_t colourType;
+  };
+  const Case cases[] = {
+      {"opaque, checked", Alpha::Opaque, 0, false, 2},
+      {"opaque, stated", Alpha::Opaque, 0, true, 2},
+      {"opaque with gaps of alpha 0, checked", Alpha::Opaque, 8, false, 2},
+      {"opaque with gaps of alpha 0, stated", Alpha::Opaque, 8, true, 2},
+      {"with alpha, checked", Alpha::Mixed, 0, false, 6},
+      {"with alpha, stated opaque: alpha is not read", Alpha::Mixed, 0, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage image = MakeImage(61, 23, c.alpha, 12, c.gap);
+    for (std::int64_t y = 0; y < image.height; ++y) {
+      std::memset(image.pixels.data() + y * image.stride + image.width * 4, 0, c.gap);
+    }
+    ImageView view = image.View();
+    view.knownOpaque = c.knownOpaque;
+    const std::vector<std::uint8_t> bytes = EncodeToBytes(view);
+    MemorySink plain;
+    ASSERT_EQ(reference::Encode(view, plain), "");
+    EXPECT_EQ(bytes, plain.bytes);
+
+    auto png = ReadPng(bytes);
+    ASSERT_TRUE(png.has_value()) << png.error();
+    EXPECT_EQ(png->colourType, c.colourType);
+    if (c.colourType == 6) {
+      EXPECT_EQ(png->rgba, ExpectedRgba(image));
+    } else {
+      // The colour bytes as they are, whatever the alpha bytes held.
+      for (std::int64_t y = 0; y < image.height; ++y) {
+        for (std::int64_t x = 0; x < image.width; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y * image.width + x) * 3;
+          ASSERT_EQ(
+              std::vector<std::uint8_t>(png->samples.begin() + i, png->samples.begin() + i + 3),
+              std::vector<std::uint8_t>(image.Pixel(x, y), image.Pixel(x, y) + 3))
+              << x << "," << y;
+        }
+      }
+    }
+    if (c.alpha == Alpha::Opaque) {
+      ImageView other = view;
+      other.knownOpaque = !c.knownOpaque;
+      EXPECT_EQ(bytes, EncodeToBytes(other)) << "stated and checked agree";
+    }
+  }
+}
+
 TEST(Encode, StreamLayout) {
   const TestImage image = MakeImage(13, 9, Alpha::Mixed, 3);
   const std::vector<std::uint8_t> bytes = EncodeToBytes(image.View());
@@ -202,7 +260,7 @@ TEST(Encode, IdatChunksHold32768BytesExceptTheLast) {
   }
 }
 
-// The chunk lengths of a run of chunks as IdatStream writes them.
+// The chunk lengths of a run of chunks as IdatChunker writes them.
 std::vector<std::uint32_t> ChunkLengths(const std::vector<std::uint8_t>& bytes,
                                         std::vector<std::uint8_t>& data) {
   std::vector<std::uint32_t> lengths;
@@ -218,18 +276,19 @@ std::vector<std::uint32_t> ChunkLengths(const std::vector<std::uint8_t>& bytes,
   return lengths;
 }
 
-// A stream that ends exactly at a chunk boundary gets no empty chunk after
-// it, and one byte more gets a chunk of one byte.
-TEST(IdatStream, StreamEndingAtAChunkBoundary) {
+// A compressed stream that ends exactly at a chunk boundary gets no empty
+// chunk after it, and one byte more gets a chunk of one byte.
+TEST(IdatChunker, CompressedStreamEndingAtAChunkBoundary) {
   std::mt19937 rng(4);
   std::vector<std::uint8_t> noise(70000);
   for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
   auto compress = [&noise](std::size_t n, std::vector<std::uint8_t>& data) {
     MemorySink sink;
     ChunkWriter out(sink);
-    IdatStream idat(out);
-    EXPECT_EQ(idat.Start(), "");
-    EXPECT_EQ(idat.Write(std::span(noise.data(), n)), "");
+    IdatChunker idat(out);
+    deflate::Encoder compressed(idat);
+    EXPECT_EQ(compressed.Write(std::span(noise.data(), n)), "");
+    EXPECT_EQ(compressed.Finish(), "");
     EXPECT_EQ(idat.Finish(), "");
     return ChunkLengths(sink.bytes, data);
   };
@@ -250,12 +309,10 @@ TEST(IdatStream, StreamEndingAtAChunkBoundary) {
                                                     ? std::vector<std::uint32_t>{32768, 32768}
                                                     : std::vector<std::uint32_t>{32768, 32768, 1};
     EXPECT_EQ(lengths, expected);
-    std::vector<std::uint8_t> inflated(n + 1);
-    uLongf size = static_cast<uLongf>(inflated.size());
-    ASSERT_EQ(uncompress(inflated.data(), &size, data.data(), static_cast<uLong>(data.size())),
-              Z_OK);
-    EXPECT_EQ(std::vector<std::uint8_t>(inflated.begin(), inflated.begin() + size),
-              std::vector<std::uint8_t>(noise.begin(), noise.begin() + n));
+    std::vector<std::uint8_t> inflated;
+    std::string why;
+    ASSERT_TRUE(zlibref::Inflate(data, inflated, why)) << why;
+    EXPECT_EQ(inflated, std::vector<std::uint8_t>(noise.begin(), noise.begin() + n));
   }
 }
 
@@ -289,8 +346,7 @@ TEST(Encode, RejectsSizesOutsideTheFormatBeforeWriting) {
 }
 
 TEST(Encode, FirstFailedWriteStopsAllOutput) {
-  // Long enough a stream for several writes of the fast encoder, which holds
-  // back the start of it.
+  // Long enough a stream for several IDAT chunks.
   const TestImage image = test::MakeNoise(400, 300, true, 5);
   MemorySink whole;
   ASSERT_EQ(Encode(image.View(), whole), "");
@@ -306,15 +362,14 @@ TEST(Encode, FirstFailedWriteStopsAllOutput) {
   }
 }
 
-// The fast encoder assumes an image opaque while it reads the rows and holds
-// its output back until that is certain; wherever the first alpha below 255
-// is, the result is the reference's.
+// Wherever the first alpha below 255 is, the whole image gets colour type 6,
+// and the result is the reference's.
 TEST(Encode, AlphaAnywhereGivesColourType6) {
   struct Case {
     const char* name;
     std::int64_t row;  // of the one pixel with alpha below 255, or -1
   };
-  // Noise, so that the stream is longer than what is held back.
+  // Noise, so that the stream spans many IDAT chunks.
   const Case cases[] = {
       {"opaque", -1},      {"first row", 0},  {"early row", 20},
       {"middle row", 150}, {"late row", 290}, {"last row", 299},

@@ -3,8 +3,9 @@
 #include <array>
 #include <string>
 
+#include "deflate/deflate.h"
 #include "png/chunk_writer.h"
-#include "png/idat_stream.h"
+#include "png/idat_chunker.h"
 
 namespace png {
 namespace {
@@ -45,16 +46,16 @@ base::Error CheckSize(const ImageView& image) {
 base::Error WriteStream(const ImageView& image, ColourType colourType, RowSource& rows,
                         Sink& sink) {
   ChunkWriter out(sink);
-  IdatStream idat(out);
-  // zlib is set up first, so that when it cannot be nothing is written.
-  if (auto error = idat.Start(); error.Failed()) return error;
+  IdatChunker idat(out);
+  deflate::Encoder compressed(idat);
   if (auto error = out.WriteBytes(kSignature); error.Failed()) return error;
   if (auto error = out.WriteChunk("IHDR", HeaderData(image, colourType)); error.Failed()) {
     return error;
   }
   for (std::int64_t y = 0; y < image.height; ++y) {
-    if (auto error = idat.Write(rows.NextRow()); error.Failed()) return error;
+    if (auto error = compressed.Write(rows.NextRow()); error.Failed()) return error;
   }
+  if (auto error = compressed.Finish(); error.Failed()) return error;
   if (auto error = idat.Finish(); error.Failed()) return error;
   return out.WriteChunk("IEND", {});
 }

@@ -1,0 +1,103 @@
+#include "deflate/deflate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "deflate/cpu.h"
+#include "deflate/state.h"
+
+namespace deflate {
+namespace internal {
+
+void State::FlushBlock(bool last) {
+  std::span<const std::uint8_t> raw;
+  if (blockStart >= base) raw = {buffers->window + (blockStart - base), strstart - blockStart};
+  WriteBlock(freq, {buffers->symbols, symbolCount}, raw, last, bits);
+  freq.Reset();
+  symbolCount = 0;
+  blockStart = strstart;
+}
+
+namespace {
+
+void Process(State& s, bool finishing) {
+  if (s.zlibHash) {
+    HasAvx2() ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
+  } else {
+    HasAvx2() ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
+  }
+}
+
+// Moves the last 32 KiB to the window's front. Positions stay as they are;
+// only when they near 2^31 are they all made smaller at once.
+void Slide(State& s) {
+  const std::uint32_t end = s.strstart - s.base + s.lookahead;
+  const std::uint32_t from = s.strstart - s.base - kWSize;
+  std::memmove(s.buffers->window, s.buffers->window + from, end - from);
+  s.base += from;
+  if (s.base < kRebaseAt) return;
+  const std::uint32_t delta = s.base - kOrigin;
+  for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
+  s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
+  s.base -= delta;
+  s.strstart -= delta;
+  s.matchStart -= delta;
+  s.nil = 0;
+}
+
+}  // namespace
+}  // namespace internal
+
+Encoder::Encoder(Consumer& out, Options options)
+    : state_(std::make_unique<internal::State>(out, options.zlibHash)) {
+  state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
+  state_->bits.Commit();
+}
+
+Encoder::~Encoder() = default;
+
+base::Error Encoder::Write(std::span<const std::uint8_t> bytes) {
+  internal::State& s = *state_;
+  if (s.bits.Failed()) return s.bits.Failure();
+  if (s.finished) return "deflate: write after the end of the stream";
+  s.adler = Adler32(s.adler, bytes);
+  while (!bytes.empty()) {
+    std::uint32_t end = s.strstart - s.base + s.lookahead;
+    if (end == internal::kWindowBytes) {
+      internal::Slide(s);
+      end = s.strstart - s.base + s.lookahead;
+    }
+    const std::size_t n = std::min<std::size_t>(bytes.size(), internal::kWindowBytes - end);
+    std::memcpy(s.buffers->window + end, bytes.data(), n);
+    s.lookahead += static_cast<std::uint32_t>(n);
+    bytes = bytes.subspan(n);
+    internal::Process(s, false);
+    if (s.bits.Failed()) return s.bits.Failure();
+  }
+  return {};
+}
+
+base::Error Encoder::Finish() {
+  internal::State& s = *state_;
+  if (s.bits.Failed()) return s.bits.Failure();
+  if (s.finished) return "deflate: the stream is already finished";
+  s.finished = true;
+  // Matches are compared past the data's end: make those bytes defined.
+  const std::uint32_t end = s.strstart - s.base + s.lookahead;
+  std::memset(s.buffers->window + end, 0, internal::kWindowPad);
+  internal::Process(s, true);
+  if (s.matchAvailable) {
+    const std::uint8_t byte = s.buffers->window[s.strstart - 1 - s.base];
+    s.buffers->symbols[s.symbolCount++] = internal::Literal(byte);
+    s.freq.CountLiteral(byte);
+    s.matchAvailable = false;
+  }
+  s.FlushBlock(true);
+  s.bits.Put(__builtin_bswap32(s.adler), 32);
+  s.bits.Commit();
+  s.bits.Drain();
+  if (s.bits.Failed()) return s.bits.Failure();
+  return {};
+}
+
+}  // namespace deflate

@@ -1,0 +1,337 @@
+// Our deflate checked by decoding: zlib's inflate must give back exactly what
+// went in, on generated hard cases, in any split of writes, and on the bench
+// screenshots. Also: the consumer's failure, and Adler-32 against zlib's.
+
+#include "deflate/deflate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deflate/adler32.h"
+#include "deflate/cpu.h"
+#include "deflate/zlib_reference.h"
+
+#if defined(S2P_BENCH_IMAGES)
+#include <png.h>
+
+#include <filesystem>
+#endif
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Collect final : public deflate::Consumer {
+ public:
+  base::Error Consume(std::span<const std::uint8_t> bytes) override {
+    EXPECT_FALSE(bytes.empty());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+  Bytes out;
+};
+
+// Compresses input written in parts of the sizes that next() gives.
+Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
+               deflate::Encoder::Options options = {}) {
+  Collect sink;
+  deflate::Encoder encoder(sink, options);
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    const std::size_t n = std::min(next(), input.size() - pos);
+    EXPECT_FALSE(encoder.Write({input.data() + pos, n}).Failed());
+    pos += n;
+  }
+  EXPECT_FALSE(encoder.Finish().Failed());
+  return sink.out;
+}
+
+Bytes Compress(const Bytes& input, deflate::Encoder::Options options = {}) {
+  return Compress(input, [&] { return input.size(); }, options);
+}
+
+void ExpectRoundTrip(const Bytes& input, const Bytes& stream) {
+  ASSERT_GE(stream.size(), 6u);
+  EXPECT_EQ(stream[0], 0x78);
+  EXPECT_EQ(stream[1], 0x9C);
+  Bytes back;
+  std::string why;
+  ASSERT_TRUE(zlibref::Inflate(stream, back, why)) << why;
+  ASSERT_EQ(back.size(), input.size());
+  EXPECT_TRUE(back == input) << "first difference at "
+                             << (std::mismatch(back.begin(), back.end(), input.begin()).first -
+                                 back.begin());
+}
+
+// Generated screens: rows of a width, filled by a rule.
+Bytes Screen(std::size_t width, std::size_t height,
+             const std::function<std::uint8_t(std::size_t x, std::size_t y)>& pixel) {
+  Bytes out;
+  out.reserve(width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) out.push_back(pixel(x, y));
+  }
+  return out;
+}
+
+Bytes Noise(std::size_t n, std::uint32_t seed, unsigned modulo = 256) {
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (auto& b : out) b = static_cast<std::uint8_t>(rng() % modulo);
+  return out;
+}
+
+// Rows of noise, each repeated after period bytes.
+Bytes Repeating(std::size_t period, std::size_t total, std::uint32_t seed) {
+  const Bytes row = Noise(period, seed);
+  Bytes out(total);
+  for (std::size_t i = 0; i < total; ++i) out[i] = row[i % period];
+  return out;
+}
+
+// Runs of each length from 1 to max, of alternating values.
+Bytes Runs(std::size_t from, std::size_t to, std::size_t step) {
+  Bytes out;
+  std::uint8_t value = 0;
+  for (std::size_t n = from; n <= to; n += step) {
+    out.insert(out.end(), n, value);
+    value = static_cast<std::uint8_t>(value * 37 + 11);
+  }
+  return out;
+}
+
+// Something like text on a plain background: glyphs from a small alphabet
+// of 8x12 bitmaps, on lines 16 pixels high, 3 bytes a pixel.
+Bytes Text(std::size_t width, std::size_t height) {
+  const Bytes glyphs = Noise(26 * 12, 7, 256);
+  std::mt19937 rng(3);
+  std::vector<int> line(width / 8 + 1);
+  Bytes out;
+  for (std::size_t y = 0; y < height; ++y) {
+    if (y % 16 == 0) {
+      for (int& g : line) g = rng() % 5 == 0 ? -1 : static_cast<int>(rng() % 26);
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+      const int g = line[x / 8];
+      const bool ink = g >= 0 && y % 16 < 12 && ((glyphs[g * 12 + y % 16] >> (x % 8)) & 1) != 0;
+      const std::uint8_t v = ink ? 30 : 245;
+      out.insert(out.end(), {v, v, static_cast<std::uint8_t>(ink ? 60 : 250)});
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Bytes input;
+};
+
+std::vector<Case> GeneratedCases() {
+  std::vector<Case> cases = {
+      {"flat", Bytes(300000, 0x5A)},
+      {"zeros", Bytes(200000, 0)},
+      {"noise", Noise(200000, 1)},
+      {"noise in 4 values", Noise(200000, 2, 4)},
+      {"rows 32506 apart, the farthest zlib reaches", Repeating(32506, 150000, 3)},
+      {"rows 32507 apart", Repeating(32507, 150000, 4)},
+      {"rows 32767 apart", Repeating(32767, 150000, 5)},
+      {"rows 32768 apart", Repeating(32768, 150000, 6)},
+      {"rows 32769 apart", Repeating(32769, 150000, 7)},
+      {"rows 4096 apart", Repeating(4096, 100000, 8)},
+      {"rows 4097 apart", Repeating(4097, 100000, 9)},
+      {"runs of 1 to 300", Runs(1, 300, 1)},
+      {"runs in thousands", Runs(1000, 20000, 997)},
+      {"text", Text(640, 200)},
+      {"gradient", Screen(3 * 1000, 100, [](std::size_t x, std::size_t y) {
+         return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
+       })},
+      {"filtered gradient", Screen(3 * 1000 + 1, 100, [](std::size_t x, std::size_t) {
+         return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
+       })},
+      {"window-sized noise then its copy", [] {
+         Bytes a = Noise(96 * 1024, 11);
+         Bytes b = a;
+         a.insert(a.end(), b.begin(), b.end());
+         return a;
+       }()},
+  };
+  for (std::size_t period = 1; period <= 8; ++period) {
+    const Bytes unit = Noise(period, static_cast<std::uint32_t>(100 + period));
+    Bytes stripes(100000);
+    for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = unit[i % period];
+    cases.push_back({"stripes", std::move(stripes)});
+  }
+  // Stripes of period 8 whose every other row is noise.
+  cases.push_back({"stripes and noise", Screen(4000, 40, [](std::size_t x, std::size_t y) {
+                     return static_cast<std::uint8_t>(y % 2 == 0 ? x % 8 * 30
+                                                                 : (x * 2654435761u >> 13) & 255);
+                   })});
+  return cases;
+}
+
+TEST(DeflateRoundTrip, GeneratedScreens) {
+  for (const Case& c : GeneratedCases()) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.input.size());
+    const Bytes ours = Compress(c.input);
+    ExpectRoundTrip(c.input, ours);
+    const Bytes zlib = zlibref::Deflate(c.input);
+    EXPECT_LE(ours.size(), zlib.size() + zlib.size() / 100 + 16);
+    // With zlib's hash, the matcher and the block coder are zlib's level 6:
+    // the very bytes.
+    EXPECT_TRUE(Compress(c.input, {.zlibHash = true}) == zlib);
+  }
+}
+
+TEST(DeflateRoundTrip, SmallInputs) {
+  for (std::size_t n = 0; n <= 300; ++n) {
+    SCOPED_TRACE(n);
+    ExpectRoundTrip(Bytes(n, 7), Compress(Bytes(n, 7)));
+    const Bytes noise = Noise(n, static_cast<std::uint32_t>(n));
+    ExpectRoundTrip(noise, Compress(noise));
+    const Bytes few = Noise(n, static_cast<std::uint32_t>(n), 3);
+    ExpectRoundTrip(few, Compress(few));
+  }
+}
+
+TEST(DeflateRoundTrip, AnySplitOfWrites) {
+  Bytes input = Text(300, 100);
+  const Bytes noise = Noise(70000, 21, 16);
+  input.insert(input.end(), noise.begin(), noise.end());
+  input.insert(input.end(), 5000, 0);
+  const Bytes whole = Compress(input);
+  ExpectRoundTrip(input, whole);
+  struct Split {
+    const char* name;
+    std::function<std::size_t()> next;
+  };
+  std::mt19937 rng(5);
+  std::size_t call = 0;
+  const Split splits[] = {
+      {"one byte at a time", [] { return std::size_t{1}; }},
+      {"seven", [] { return std::size_t{7}; }},
+      {"261", [] { return std::size_t{261}; }},
+      {"262", [] { return std::size_t{262}; }},
+      {"32768", [] { return std::size_t{32768}; }},
+      {"65537", [] { return std::size_t{65537}; }},
+      {"random up to 1000", [&] { return std::size_t{rng() % 1000}; }},
+      {"empty writes between", [&] { return std::size_t{++call % 3 == 0 ? 0u : 4099u}; }},
+  };
+  for (const Split& split : splits) {
+    SCOPED_TRACE(split.name);
+    // The output does not depend on how the input was cut.
+    EXPECT_TRUE(Compress(input, split.next) == whole);
+  }
+}
+
+TEST(Deflate, EmptyInput) {
+  Collect sink;
+  deflate::Encoder encoder(sink);
+  EXPECT_FALSE(encoder.Write({}).Failed());
+  EXPECT_FALSE(encoder.Finish().Failed());
+  ExpectRoundTrip({}, sink.out);
+}
+
+// Fails at the call that would take the total past limit; any later call is
+// a fault of the encoder.
+class FailingConsumer final : public deflate::Consumer {
+ public:
+  explicit FailingConsumer(std::size_t limit) : limit_(limit) {}
+  base::Error Consume(std::span<const std::uint8_t> bytes) override {
+    EXPECT_FALSE(failed_) << "consumed after a failure";
+    if (bytes.size() > limit_ - taken_) {
+      failed_ = true;
+      return kText;
+    }
+    taken_ += bytes.size();
+    return {};
+  }
+  static constexpr const char* kText = "write out.png: disk full\n";
+  bool failed_ = false;
+
+ private:
+  std::size_t limit_;
+  std::size_t taken_ = 0;
+};
+
+TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
+  const Bytes input = Noise(300000, 9, 64);
+  for (const std::size_t limit : {0, 1, 100, 16383, 100000}) {
+    SCOPED_TRACE(limit);
+    FailingConsumer sink(limit);
+    deflate::Encoder encoder(sink);
+    base::Error first;
+    for (std::size_t pos = 0; pos < input.size() && !first.Failed(); pos += 10000) {
+      first = encoder.Write({input.data() + pos, 10000});
+    }
+    if (!first.Failed()) first = encoder.Finish();
+    EXPECT_TRUE(sink.failed_);
+    EXPECT_EQ(first, FailingConsumer::kText);
+    EXPECT_EQ(encoder.Write({input.data(), 100}), FailingConsumer::kText);
+    EXPECT_EQ(encoder.Finish(), FailingConsumer::kText);
+  }
+}
+
+TEST(Adler32, MatchesZlibAtAnyLengthAndAlignment) {
+  const Bytes data = Noise(300000, 13);
+  const Bytes ones(200064, 0xFF);  // the largest sums
+  struct Kernel {
+    const char* name;
+    std::uint32_t (*run)(std::uint32_t, std::span<const std::uint8_t>);
+  };
+  std::vector<Kernel> kernels = {{"scalar", deflate::adler32::Scalar},
+                                 {"sse2", deflate::adler32::Sse2},
+                                 {"dispatched", deflate::Adler32}};
+  if (deflate::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (const std::size_t n : {5551, 5552, 5553, 65535, 65536, 65537, 131072 + 33, 199999}) {
+    lengths.push_back(n);
+  }
+  for (const Kernel& kernel : kernels) {
+    SCOPED_TRACE(kernel.name);
+    for (const Bytes* source : {&data, &ones}) {
+      for (const std::size_t n : lengths) {
+        for (const std::size_t offset : {0, 1, 7, 15, 31}) {
+          const std::uint8_t* p = source->data() + offset;
+          ASSERT_EQ(kernel.run(1, {p, n}), zlibref::Adler32(1, {p, n}))
+              << n << " bytes at offset " << offset;
+          // From a running value too.
+          const std::uint32_t start = 0xFFF0FFF0 % 65521 | (65520u << 16);
+          ASSERT_EQ(kernel.run(start, {p, n}), zlibref::Adler32(start, {p, n}));
+        }
+      }
+    }
+  }
+}
+
+#if defined(S2P_BENCH_IMAGES)
+// The bench screenshots' pixels, as unfiltered RGB rows. (Sizes are compared
+// with zlib's by the benchmark, on the filtered rows that PNG compresses.)
+TEST(DeflateRoundTrip, BenchScreenshots) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(S2P_BENCH_IMAGES)) {
+    if (entry.path().extension() == ".png") paths.push_back(entry.path());
+  }
+  ASSERT_FALSE(paths.empty());
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.filename().string());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0);
+    image.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+    const Bytes ours = Compress(pixels, [] { return std::size_t{11521}; });
+    ExpectRoundTrip(pixels, ours);
+  }
+}
+#endif
+
+}  // namespace

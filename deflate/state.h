@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "deflate/bit_writer.h"
+#include "deflate/deflate.h"
+#include "deflate/trees.h"
+
+// The encoder's state, shared by the matcher (compiled once for each
+// instruction set, see matcher.inc) and the rest of the encoder.
+namespace deflate::internal {
+
+// zlib's level 6 and its fixed limits.
+constexpr std::uint32_t kWSize = 32768;
+constexpr std::uint32_t kMinMatch = 3;
+constexpr std::uint32_t kMaxMatch = 258;
+constexpr std::uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;
+// zlib never reaches back farther than this, though the format allows 32768.
+constexpr std::uint32_t kMaxDist = kWSize - kMinLookahead;
+constexpr std::uint32_t kTooFar = 4096;
+constexpr std::uint32_t kGoodLength = 8;
+constexpr std::uint32_t kMaxLazy = 16;
+constexpr std::uint32_t kNiceLength = 128;
+constexpr std::uint32_t kMaxChain = 128;
+// zlib's block: its symbol buffer at memory level 8 less one.
+constexpr std::uint32_t kBlockSymbols = 16384 - 1;
+
+// The window holds the last 32 KiB and the input not yet matched; when it is
+// full, the last 32 KiB move to its front, once every 64 KiB of input.
+constexpr std::uint32_t kWindowBytes = 3 * kWSize;
+// Readable bytes past the window's end: matches are compared past the data.
+constexpr std::uint32_t kWindowPad = 512;
+constexpr int kHashBits = 15;
+constexpr std::uint32_t kOutBytes = 16384;
+// Positions are absolute (the stream's first byte at kOrigin), so that only
+// the window's bytes move, never the hash table, until positions near 2^31.
+constexpr std::uint32_t kOrigin = 1 << 16;
+constexpr std::uint32_t kRebaseAt = 1u << 31;
+
+struct Buffers {
+  std::uint8_t window[kWindowBytes + kWindowPad];
+  // The latest position of each hash, or 0 for none.
+  std::uint32_t head[1 << kHashBits];
+  // The chain links, indexed by position modulo 32 KiB: the distance back
+  // to the previous position of the same hash (low 16 bits) and to the one
+  // before that (high 16 bits); 65535 is past the window's reach. With both,
+  // a walk follows two positions at once, each a load away from the one two
+  // steps before it.
+  std::uint32_t links[kWSize];
+  Symbol symbols[kBlockSymbols + 1];
+  std::uint8_t out[kOutBytes];
+};
+
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline std::uint16_t Load16(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The hash of the bytes at p. Ours: the four bytes times a large odd
+// number, top bits; a chain then holds few positions that cannot match.
+// zlib's: its rolling hash of three bytes at 15 bits (for the tests, which
+// then expect zlib's output byte for byte).
+template <bool kZlibHash>
+inline std::uint32_t Hash(const std::uint8_t* p) {
+  const std::uint32_t v = Load32(p);
+  if constexpr (kZlibHash) {
+    return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kHashBits) - 1);
+  } else {
+    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+  }
+}
+
+struct State {
+  State(Consumer& consumer, bool zlib)
+      : buffers(new Buffers), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
+    // Only the hash heads need a value: the rest is written before it is
+    // read, and the pages an encode does not reach are never touched.
+    std::memset(buffers->head, 0, sizeof buffers->head);
+    freq.Reset();
+  }
+
+  // Enters pos into its hash chain; returns the chain's previous head.
+  // (Free of the state's members, which the stores could alias.)
+  template <bool kZlibHash>
+  static std::uint32_t Insert(const std::uint8_t* window, std::uint32_t base, std::uint32_t* head,
+                              std::uint32_t* links, std::uint32_t pos) {
+    const std::uint32_t h = Hash<kZlibHash>(window + (pos - base));
+    const std::uint32_t old = head[h];
+    links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
+    head[h] = pos;
+    return old;
+  }
+
+  // The links of a position d after old, whose links are oldLinks.
+  static std::uint32_t Link(std::uint32_t d, std::uint32_t oldLinks) {
+    if (d >= kWSize) return 0xFFFFFFFF;
+    const std::uint32_t d2 = d + (oldLinks & 0xFFFF);
+    return d | (d2 > 65535 ? 65535 : d2) << 16;
+  }
+
+  // Ends the block at strstart.
+  void FlushBlock(bool last);
+
+  std::unique_ptr<Buffers> buffers;
+  BitWriter bits;
+  Frequencies freq;
+  std::uint32_t symbolCount = 0;
+
+  std::uint32_t base = kOrigin;  // the position of window[0]
+  std::uint32_t nil = kOrigin;   // never a match (zlib's NIL)
+  std::uint32_t strstart = kOrigin;
+  std::uint32_t lookahead = 0;
+  std::uint32_t blockStart = kOrigin;
+  std::uint32_t matchLength = kMinMatch - 1;
+  std::uint32_t matchStart = 0;
+  bool matchAvailable = false;
+
+  bool zlibHash;
+  std::uint32_t adler = 1;
+  bool finished = false;
+};
+
+// Matches the window's input while at least kMinLookahead bytes of it are
+// left, or all of it when finishing.
+namespace sse2 {
+template <bool kZlibHash>
+void Process(State& s, bool finishing);
+}
+namespace avx2 {
+template <bool kZlibHash>
+void Process(State& s, bool finishing);
+}
+
+}  // namespace deflate::internal

@@ -1,0 +1,67 @@
+#include "deflate/zlib_reference.h"
+
+#include <zlib.h>
+
+namespace zlibref {
+
+bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out,
+             std::string& why) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    why = "inflateInit failed";
+    return false;
+  }
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  out.clear();
+  std::uint8_t buffer[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+  }
+  const bool ended = rc == Z_STREAM_END && z.avail_in == 0;
+  if (!ended) {
+    why = rc == Z_STREAM_END ? "bytes after the stream's end"
+          : rc == Z_BUF_ERROR ? "the stream ends early"
+                              : "inflate error " + std::to_string(rc) + ": " + (z.msg ? z.msg : "");
+  }
+  inflateEnd(&z);
+  return ended;
+}
+
+std::size_t DeflateBound(std::size_t size) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  const std::size_t bound = deflateBound(&z, static_cast<uLong>(size));
+  deflateEnd(&z);
+  return bound;
+}
+
+std::size_t DeflateInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> out) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = const_cast<Bytef*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  const std::size_t size = z.total_out;
+  deflateEnd(&z);
+  return size;
+}
+
+std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> input) {
+  std::vector<std::uint8_t> out(DeflateBound(input.size()));
+  out.resize(DeflateInto(input, out));
+  return out;
+}
+
+std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint32_t>(
+      adler32(adler, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+}  // namespace zlibref

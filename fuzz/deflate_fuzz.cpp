@@ -1,0 +1,111 @@
+// Arbitrary bytes through deflate::Encoder in arbitrary splits, read back
+// with zlib's inflate: the stream must give back exactly the input. With
+// zlib's hash (flags bit 0) and an input short enough that zlib never moves
+// its window, the stream must be zlib's level 6 byte for byte. With a
+// consumer that fails part way (flags bit 1), the encoder returns its error
+// unchanged, again on every later call, and consumes nothing after it.
+//
+// Input: a flags byte; a count k (0..15) and k split sizes (each a byte,
+// taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags bit 2 the
+// data is written that many times + 1 over, up to about 160 KiB, every copy
+// but the first with one byte changed, which reaches past the 32 KiB window
+// and moves it); then the data.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "deflate/deflate.h"
+#include "deflate/zlib_reference.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+class Collect final : public deflate::Consumer {
+ public:
+  explicit Collect(std::size_t limit) : limit_(limit) {}
+  base::Error Consume(std::span<const std::uint8_t> bytes) override {
+    Check(!failed_, "nothing consumed after a failure");
+    Check(!bytes.empty(), "no empty pieces");
+    if (bytes.size() > limit_ - out.size()) {
+      failed_ = true;
+      return kText;
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+  static constexpr const char* kText = "write fuzz.png: disk full\n";
+  std::vector<std::uint8_t> out;
+  bool failed_ = false;
+
+ private:
+  std::size_t limit_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::uint8_t flags = data[0];
+  const std::size_t k = data[1] % 16;
+  if (size < 3 + k) return 0;
+  const std::span<const std::uint8_t> splits(data + 2, k);
+  const std::span<const std::uint8_t> bytes(data + 3 + k, size - 3 - k);
+  // At most about 160 KiB in all, past the window's moves and no slower.
+  std::size_t repeat = (flags & 4) != 0 ? std::size_t{data[2 + k]} + 1 : 1;
+  if (repeat > 1 && repeat * bytes.size() > 160 * 1024) repeat = 160 * 1024 / bytes.size() + 1;
+
+  std::vector<std::uint8_t> input;
+  input.reserve(bytes.size() * repeat);
+  for (std::size_t copy = 0; copy < repeat; ++copy) {
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    if (copy > 0 && !bytes.empty()) input[input.size() - 1 - copy % bytes.size()] ^= 0x5A;
+  }
+
+  // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
+  const std::size_t limit = (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : SIZE_MAX;
+  Collect sink(limit);
+  deflate::Encoder encoder(sink, {.zlibHash = (flags & 1) != 0});
+  base::Error error;
+  std::size_t pos = 0;
+  std::size_t next = 0;
+  std::size_t cycle = 0;  // bytes written in the current round of sizes
+  while (!error.Failed() && pos < input.size()) {
+    std::size_t want = k == 0 ? input.size() : splits[next % k];
+    cycle += want;
+    if (k != 0 && ++next % k == 0) {
+      // Sizes all 0: the rest in one write.
+      if (cycle == 0) want = input.size();
+      cycle = 0;
+    }
+    const std::size_t n = want < input.size() - pos ? want : input.size() - pos;
+    error = encoder.Write({input.data() + pos, n});
+    pos += n;
+  }
+  if (!error.Failed()) error = encoder.Finish();
+
+  if (sink.failed_) {
+    Check(error == Collect::kText, "the consumer's error, unchanged");
+    Check(encoder.Write(bytes) == Collect::kText, "the error again from Write");
+    Check(encoder.Finish() == Collect::kText, "the error again from Finish");
+    return 0;
+  }
+  Check(!error.Failed(), "success when the consumer succeeded");
+  std::vector<std::uint8_t> back;
+  std::string why;
+  if (!zlibref::Inflate(sink.out, back, why)) std::fprintf(stderr, "%s\n", why.c_str());
+  Check(back == input, "inflate gives back the input");
+  if ((flags & 1) != 0 && input.size() < 60000) {
+    Check(sink.out == zlibref::Deflate(input), "with zlib's hash, zlib's very stream");
+  }
+  return 0;
+}
