@@ -10,7 +10,7 @@
 
 #include "png/chunk_writer.h"
 #include "png/test_crc.h"
-#include "png/test_images.h"
+#include "tests/support/test_images.h"
 
 namespace png {
 namespace {
