@@ -28,8 +28,8 @@ constexpr std::uint32_t kMaxChain = 128;
 constexpr std::uint32_t kBlockSymbols = 16384 - 1;
 
 // The window holds the last 32 KiB and the input not yet matched; when it is
-// full, the last 32 KiB move to its front, once every 64 KiB of input.
-constexpr std::uint32_t kWindowBytes = 3 * kWSize;
+// full, the last 32 KiB move to its front, once every 32 KiB of input.
+constexpr std::uint32_t kWindowBytes = 2 * kWSize;
 // Readable bytes past the window's end: matches are compared past the data.
 constexpr std::uint32_t kWindowPad = 512;
 constexpr int kHashBits = 15;
