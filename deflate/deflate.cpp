@@ -22,9 +22,9 @@ namespace {
 
 void Process(State& s, bool finishing) {
   if (s.zlibHash) {
-    HasAvx2() ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
+    s.useAvx2 ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
   } else {
-    HasAvx2() ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
+    s.useAvx2 ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
   }
 }
 
@@ -49,7 +49,8 @@ void Slide(State& s) {
 }  // namespace internal
 
 Encoder::Encoder(Consumer& out, Options options)
-    : state_(std::make_unique<internal::State>(out, options.zlibHash)) {
+    : state_(std::make_unique<internal::State>(out, options.zlibHash,
+                                               HasAvx2() && !options.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }

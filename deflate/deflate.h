@@ -40,6 +40,8 @@ class Encoder {
     // then zlib's level 6 byte for byte (for the tests; slower, and a little
     // bigger on most screens).
     bool zlibHash = false;
+    // SSE2 code only, also where the processor has AVX2 (for the tests).
+    bool sse2Only = false;
   };
 
   explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}

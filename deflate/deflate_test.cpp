@@ -186,6 +186,8 @@ TEST(DeflateRoundTrip, GeneratedScreens) {
     // With zlib's hash, the matcher and the block coder are zlib's level 6:
     // the very bytes.
     EXPECT_TRUE(Compress(c.input, {.zlibHash = true}) == zlib);
+    // The SSE2 matcher finds the very matches that the AVX2 one finds.
+    EXPECT_TRUE(Compress(c.input, {.sse2Only = true}) == ours);
   }
 }
 

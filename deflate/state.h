@@ -84,8 +84,11 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
 }
 
 struct State {
-  State(Consumer& consumer, bool zlib)
-      : buffers(new Buffers), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
+  State(Consumer& consumer, bool zlib, bool avx2)
+      : buffers(new Buffers),
+        bits(buffers->out, kOutBytes, consumer),
+        zlibHash(zlib),
+        useAvx2(avx2) {
     // Only the hash heads need a value: the rest is written before it is
     // read, and the pages an encode does not reach are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
@@ -129,6 +132,7 @@ struct State {
   bool matchAvailable = false;
 
   bool zlibHash;
+  bool useAvx2;
   std::uint32_t adler = 1;
   bool finished = false;
 };
