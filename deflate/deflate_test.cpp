@@ -232,7 +232,7 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
   }
 }
 
-TEST(Deflate, EmptyInput) {
+TEST(DeflateEncoder, EmptyInput) {
   Collect sink;
   deflate::Encoder encoder(sink);
   EXPECT_FALSE(encoder.Write({}).Failed());
@@ -262,7 +262,7 @@ class FailingConsumer final : public deflate::Consumer {
   std::size_t taken_ = 0;
 };
 
-TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
+TEST(DeflateEncoder, ConsumerFailureIsReturnedUnchangedAndSticky) {
   const Bytes input = Noise(300000, 9, 64);
   for (const std::size_t limit : {0, 1, 100, 16383, 100000}) {
     SCOPED_TRACE(limit);
@@ -280,7 +280,7 @@ TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
   }
 }
 
-TEST(Adler32, MatchesZlibAtAnyLengthAndAlignment) {
+TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
   const Bytes data = Noise(300000, 13);
   const Bytes ones(200064, 0xFF);  // the largest sums
   struct Kernel {
