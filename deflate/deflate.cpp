@@ -36,7 +36,8 @@ void Slide(State& s) {
   std::memmove(s.buffers->window, s.buffers->window + from, end - from);
   s.base += from;
   if (s.base < kRebaseAt) return;
-  const std::uint32_t delta = s.base - kOrigin;
+  // A whole number of windows, so that each position keeps its links' slot.
+  const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
   s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
   s.base -= delta;

@@ -37,7 +37,11 @@ constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31.
 constexpr std::uint32_t kOrigin = 1 << 16;
+#if defined(S2P_DEFLATE_REBASE_AT)
+constexpr std::uint32_t kRebaseAt = S2P_DEFLATE_REBASE_AT;  // a test build's
+#else
 constexpr std::uint32_t kRebaseAt = 1u << 31;
+#endif
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
