@@ -53,7 +53,8 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
 }
 
 Bytes Compress(const Bytes& input, deflate::Encoder::Options options = {}) {
-  return Compress(input, [&] { return input.size(); }, options);
+  return Compress(
+      input, [&] { return input.size(); }, options);
 }
 
 void ExpectRoundTrip(const Bytes& input, const Bytes& stream) {
@@ -148,13 +149,17 @@ std::vector<Case> GeneratedCases() {
       {"runs of 1 to 300", Runs(1, 300, 1)},
       {"runs in thousands", Runs(1000, 20000, 997)},
       {"text", Text(640, 200)},
-      {"gradient", Screen(3 * 1000, 100, [](std::size_t x, std::size_t y) {
-         return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
-       })},
-      {"filtered gradient", Screen(3 * 1000 + 1, 100, [](std::size_t x, std::size_t) {
-         return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
-       })},
-      {"window-sized noise then its copy", [] {
+      {"gradient", Screen(3 * 1000, 100,
+                          [](std::size_t x, std::size_t y) {
+                            return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
+                          })},
+      {"filtered gradient",
+       Screen(3 * 1000 + 1, 100,
+              [](std::size_t x, std::size_t) {
+                return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
+              })},
+      {"window-sized noise then its copy",
+       [] {
          Bytes a = Noise(96 * 1024, 11);
          Bytes b = a;
          a.insert(a.end(), b.begin(), b.end());
