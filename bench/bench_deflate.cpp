@@ -124,8 +124,7 @@ void BM_Deflate(benchmark::State& state, const BenchImage* image) {
   log.oursBytes = ours.size();
   log.zlibBytes = zlibSize;
   state.counters["deflate_vs_zlib"] = Median(ratios);
-  state.counters["size_vs_zlib"] =
-      static_cast<double>(ours.size()) / static_cast<double>(zlibSize);
+  state.counters["size_vs_zlib"] = static_cast<double>(ours.size()) / static_cast<double>(zlibSize);
   state.counters["bytes"] = static_cast<double>(ours.size());
   state.counters["zlib_bytes"] = static_cast<double>(zlibSize);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image->filtered.size()));
@@ -141,8 +140,7 @@ void PrintSummary(const std::vector<BenchImage>& images) {
     const double ratio = Median(log.ratio);
     ratios.push_back(ratio);
     std::printf("%-26s %9.2f %9.2f %8.3f %10zu %10zu %8.4f\n", image.name.c_str(),
-                Median(log.zlib) * 1e3, Median(log.ours) * 1e3, ratio, log.zlibBytes,
-                log.oursBytes,
+                Median(log.zlib) * 1e3, Median(log.ours) * 1e3, ratio, log.zlibBytes, log.oursBytes,
                 static_cast<double>(log.oursBytes) / static_cast<double>(log.zlibBytes));
   }
   if (!ratios.empty()) {

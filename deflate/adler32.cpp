@@ -58,8 +58,8 @@ std::uint32_t Sse2(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
   const __m128i weightsHi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
   while (n >= 16) {
     const std::size_t chunks = (n < kBlock ? n : kBlock) / 16;
-    __m128i sum = zero;     // 64-bit lanes
-    __m128i prefix = zero;  // 64-bit lanes
+    __m128i sum = zero;       // 64-bit lanes
+    __m128i prefix = zero;    // 64-bit lanes
     __m128i weighted = zero;  // 32-bit lanes
     for (std::size_t i = 0; i < chunks; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -106,8 +106,8 @@ __attribute__((target("avx2"))) std::uint32_t Avx2(std::uint32_t adler,
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
       prefix = _mm256_add_epi64(prefix, sum);
       sum = _mm256_add_epi64(sum, _mm256_sad_epu8(v, zero));
-      weighted = _mm256_add_epi32(weighted,
-                                  _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+      weighted =
+          _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
     }
     alignas(32) std::uint64_t sum64[4], prefix64[4];
     alignas(32) std::uint32_t weighted32[8];

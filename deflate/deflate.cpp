@@ -22,9 +22,9 @@ namespace {
 
 void Process(State& s, bool finishing) {
   if (s.zlibHash) {
-    HasAvx2() ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
+    s.useAvx2 ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
   } else {
-    HasAvx2() ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
+    s.useAvx2 ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
   }
 }
 
@@ -36,7 +36,8 @@ void Slide(State& s) {
   std::memmove(s.buffers->window, s.buffers->window + from, end - from);
   s.base += from;
   if (s.base < kRebaseAt) return;
-  const std::uint32_t delta = s.base - kOrigin;
+  // A whole number of windows, so that each position keeps its links' slot.
+  const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
   s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
   s.base -= delta;
@@ -49,7 +50,8 @@ void Slide(State& s) {
 }  // namespace internal
 
 Encoder::Encoder(Consumer& out, Options options)
-    : state_(std::make_unique<internal::State>(out, options.zlibHash)) {
+    : state_(std::make_unique<internal::State>(out, options.zlibHash,
+                                               HasAvx2() && !options.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }

@@ -30,9 +30,12 @@ class Consumer {
   virtual base::Error Consume(std::span<const std::uint8_t> bytes) = 0;
 };
 
-// One zlib stream. Bytes go in with any number of writes, then one Finish.
-// Memory is fixed at construction (window, hash tables, symbol buffer, output
-// buffer) and does not grow with the input.
+// One zlib stream. Bytes go in with any number of writes, then one Finish;
+// the output goes to the consumer in pieces of up to 16 KiB as it is made
+// (and a stored block's bytes straight from the window). Memory is one
+// allocation of about 400 KiB at construction (64 KiB window, hash heads,
+// chain links, a block's symbols, the output buffer), whatever the input.
+// Once finished, Write and Finish fail.
 class Encoder {
  public:
   struct Options {
@@ -40,6 +43,8 @@ class Encoder {
     // then zlib's level 6 byte for byte (for the tests; slower, and a little
     // bigger on most screens).
     bool zlibHash = false;
+    // SSE2 code only, also where the processor has AVX2 (for the tests).
+    bool sse2Only = false;
   };
 
   explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}

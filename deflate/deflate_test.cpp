@@ -53,7 +53,8 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
 }
 
 Bytes Compress(const Bytes& input, deflate::Encoder::Options options = {}) {
-  return Compress(input, [&] { return input.size(); }, options);
+  return Compress(
+      input, [&] { return input.size(); }, options);
 }
 
 void ExpectRoundTrip(const Bytes& input, const Bytes& stream) {
@@ -148,13 +149,17 @@ std::vector<Case> GeneratedCases() {
       {"runs of 1 to 300", Runs(1, 300, 1)},
       {"runs in thousands", Runs(1000, 20000, 997)},
       {"text", Text(640, 200)},
-      {"gradient", Screen(3 * 1000, 100, [](std::size_t x, std::size_t y) {
-         return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
-       })},
-      {"filtered gradient", Screen(3 * 1000 + 1, 100, [](std::size_t x, std::size_t) {
-         return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
-       })},
-      {"window-sized noise then its copy", [] {
+      {"gradient", Screen(3 * 1000, 100,
+                          [](std::size_t x, std::size_t y) {
+                            return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
+                          })},
+      {"filtered gradient",
+       Screen(3 * 1000 + 1, 100,
+              [](std::size_t x, std::size_t) {
+                return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
+              })},
+      {"window-sized noise then its copy",
+       [] {
          Bytes a = Noise(96 * 1024, 11);
          Bytes b = a;
          a.insert(a.end(), b.begin(), b.end());
@@ -186,6 +191,8 @@ TEST(DeflateRoundTrip, GeneratedScreens) {
     // With zlib's hash, the matcher and the block coder are zlib's level 6:
     // the very bytes.
     EXPECT_TRUE(Compress(c.input, {.zlibHash = true}) == zlib);
+    // The SSE2 matcher finds the very matches that the AVX2 one finds.
+    EXPECT_TRUE(Compress(c.input, {.sse2Only = true}) == ours);
   }
 }
 
@@ -230,7 +237,7 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
   }
 }
 
-TEST(Deflate, EmptyInput) {
+TEST(DeflateEncoder, EmptyInput) {
   Collect sink;
   deflate::Encoder encoder(sink);
   EXPECT_FALSE(encoder.Write({}).Failed());
@@ -260,7 +267,7 @@ class FailingConsumer final : public deflate::Consumer {
   std::size_t taken_ = 0;
 };
 
-TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
+TEST(DeflateEncoder, ConsumerFailureIsReturnedUnchangedAndSticky) {
   const Bytes input = Noise(300000, 9, 64);
   for (const std::size_t limit : {0, 1, 100, 16383, 100000}) {
     SCOPED_TRACE(limit);
@@ -278,7 +285,7 @@ TEST(Deflate, ConsumerFailureIsReturnedUnchangedAndSticky) {
   }
 }
 
-TEST(Adler32, MatchesZlibAtAnyLengthAndAlignment) {
+TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
   const Bytes data = Noise(300000, 13);
   const Bytes ones(200064, 0xFF);  // the largest sums
   struct Kernel {

@@ -28,8 +28,8 @@ constexpr std::uint32_t kMaxChain = 128;
 constexpr std::uint32_t kBlockSymbols = 16384 - 1;
 
 // The window holds the last 32 KiB and the input not yet matched; when it is
-// full, the last 32 KiB move to its front, once every 64 KiB of input.
-constexpr std::uint32_t kWindowBytes = 3 * kWSize;
+// full, the last 32 KiB move to its front, once every 32 KiB of input.
+constexpr std::uint32_t kWindowBytes = 2 * kWSize;
 // Readable bytes past the window's end: matches are compared past the data.
 constexpr std::uint32_t kWindowPad = 512;
 constexpr int kHashBits = 15;
@@ -37,7 +37,11 @@ constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31.
 constexpr std::uint32_t kOrigin = 1 << 16;
+#if defined(S2P_DEFLATE_REBASE_AT)
+constexpr std::uint32_t kRebaseAt = S2P_DEFLATE_REBASE_AT;  // a test build's
+#else
 constexpr std::uint32_t kRebaseAt = 1u << 31;
+#endif
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
@@ -84,8 +88,11 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
 }
 
 struct State {
-  State(Consumer& consumer, bool zlib)
-      : buffers(new Buffers), bits(buffers->out, kOutBytes, consumer), zlibHash(zlib) {
+  State(Consumer& consumer, bool zlib, bool avx2)
+      : buffers(new Buffers),
+        bits(buffers->out, kOutBytes, consumer),
+        zlibHash(zlib),
+        useAvx2(avx2) {
     // Only the hash heads need a value: the rest is written before it is
     // read, and the pages an encode does not reach are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
@@ -129,6 +136,7 @@ struct State {
   bool matchAvailable = false;
 
   bool zlibHash;
+  bool useAvx2;
   std::uint32_t adler = 1;
   bool finished = false;
 };

@@ -290,7 +290,8 @@ void WriteSymbols(const Codes& codes, std::span<const Symbol> symbols, BitWriter
     const int sym = code + kLiterals + 1;
     // Unused codes may hold the run scan's guard length.
     const unsigned len = codes.litLen[sym] <= kMaxBits ? codes.litLen[sym] : 0;
-    const auto extra = kExtraLbits[code] == 0 ? 0u : static_cast<std::uint32_t>(lc - kTables.baseLength[code]);
+    const auto extra =
+        kExtraLbits[code] == 0 ? 0u : static_cast<std::uint32_t>(lc - kTables.baseLength[code]);
     lengthBits[lc] = codes.litCode[sym] | extra << len;
     lengthCount[lc] = static_cast<std::uint8_t>(len + kExtraLbits[code]);
   }

@@ -40,8 +40,9 @@ struct Tables {
 extern const Tables kTables;
 inline constexpr std::uint8_t kExtraLbits[kLengthCodes] = {
     0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-inline constexpr std::uint8_t kExtraDbits[kDCodes] = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+inline constexpr std::uint8_t kExtraDbits[kDCodes] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                      4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                      9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // distance - 1 -> distance code.
 inline unsigned DistCode(std::uint32_t d) {

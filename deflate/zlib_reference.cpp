@@ -24,7 +24,7 @@ bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& ou
   }
   const bool ended = rc == Z_STREAM_END && z.avail_in == 0;
   if (!ended) {
-    why = rc == Z_STREAM_END ? "bytes after the stream's end"
+    why = rc == Z_STREAM_END  ? "bytes after the stream's end"
           : rc == Z_BUF_ERROR ? "the stream ends early"
                               : "inflate error " + std::to_string(rc) + ": " + (z.msg ? z.msg : "");
   }
@@ -60,8 +60,7 @@ std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> input) {
 }
 
 std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(
-      adler32(adler, bytes.data(), static_cast<uInt>(bytes.size())));
+  return static_cast<std::uint32_t>(adler32(adler, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 }  // namespace zlibref

@@ -6,10 +6,9 @@
 // unchanged, again on every later call, and consumes nothing after it.
 //
 // Input: a flags byte; a count k (0..15) and k split sizes (each a byte,
-// taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags bit 2 the
-// data is written that many times + 1 over, up to about 160 KiB, every copy
-// but the first with one byte changed, which reaches past the 32 KiB window
-// and moves it); then the data.
+// taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags
+// bit 2 the data is written that many times + 1 over, up to about 160 KiB, every copy but the first
+// with one byte changed, which reaches past the 32 KiB window and moves it); then the data.
 
 #include <cstddef>
 #include <cstdint>

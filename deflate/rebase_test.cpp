@@ -1,0 +1,56 @@
+// Linked with an encoder that makes its positions smaller every 256 KiB of
+// input (the product does so near 2 GiB): the stream must not change, which
+// zlib's hash lets us check against zlib's own, and must decode.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deflate/deflate.h"
+#include "deflate/zlib_reference.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Collect final : public deflate::Consumer {
+ public:
+  base::Error Consume(std::span<const std::uint8_t> bytes) override {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+  Bytes out;
+};
+
+Bytes Compress(const Bytes& input, deflate::Encoder::Options options) {
+  Collect sink;
+  deflate::Encoder encoder(sink, options);
+  for (std::size_t pos = 0; pos < input.size(); pos += 10007) {
+    const std::size_t n = std::min<std::size_t>(10007, input.size() - pos);
+    EXPECT_FALSE(encoder.Write({input.data() + pos, n}).Failed());
+  }
+  EXPECT_FALSE(encoder.Finish().Failed());
+  return sink.out;
+}
+
+TEST(DeflateRebase, OutputUnchangedAcrossRebases) {
+  // Rows of few values that repeat with changes, so that matches reach
+  // back across every rebase.
+  std::mt19937 rng(17);
+  Bytes input(1500000);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    input[i] = i >= 3000 && rng() % 8 != 0 ? input[i - 3000] : static_cast<std::uint8_t>(rng() % 5);
+  }
+  const Bytes zlib = zlibref::Deflate(input);
+  EXPECT_TRUE(Compress(input, {.zlibHash = true}) == zlib);
+  const Bytes ours = Compress(input, {});
+  Bytes back;
+  std::string why;
+  ASSERT_TRUE(zlibref::Inflate(ours, back, why)) << why;
+  EXPECT_TRUE(back == input);
+}
+
+}  // namespace
