@@ -182,12 +182,12 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   for (std::string path : rows) {
     path.resize(32767, 'q');
     SCOPED_TRACE(path.substr(0, 40) + "...");
-    const std::string error = capture::CaptureScreen(path).Message();
+    const base::Error error = capture::CaptureScreen(path);
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.Message().starts_with(head)) << error.Message().substr(0, 200);
     EXPECT_GT(error.Message().size(), head.size());
     Note("  a path of %zu characters: open ...: %s\n", path.size(),
-         error.substr(head.size()).c_str());
+         error.Message().substr(head.size()).c_str());
   }
   EXPECT_TRUE(Files(folder.Path()).empty());
 }
