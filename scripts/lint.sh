@@ -55,13 +55,10 @@ tidyArgs=(-p "$buildDir" --quiet --header-filter="^$root/([a-z]+)/"
   --extra-arg=-std=c++2b --extra-arg=-D__cpp_concepts=202002L
   --extra-arg=-Wno-builtin-macro-redefined --extra-arg=-Wno-macro-redefined
   --checks=-clang-diagnostic-macro-redefined,-clang-diagnostic-builtin-macro-redefined)
-# The encoder's stream internals are being rewritten on another branch; their
-# findings are left to that change.
-pending='^'"$root"'/png/(png\.cpp|chunk_writer\.h|chunk_writer\.cpp|idat_stream\.(h|cpp)|stream\.(h|cpp)):'
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 printf '%s\n' "${compiled[@]}" | xargs -P 2 -n 4 "$tidy" "${tidyArgs[@]}" >"$report" 2>/dev/null
-findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$report" | grep -vE "$pending" | sort -u)
+findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$report" | sort -u)
 if [[ -n $findings ]]; then
   echo "lint: clang-tidy reports:" >&2
   echo "$findings" >&2
