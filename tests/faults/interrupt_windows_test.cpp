@@ -36,9 +36,21 @@ void InterruptMidRun(DWORD event) {
   const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" +
                             std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(event);
   // A pipe that holds one byte: the program's first write waits for a reader.
-  const FileHandle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX,
+  // Overlapped on this side only, so that waiting for the program to open it
+  // has a limit.
+  const FileHandle target(CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                            PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1, 0, nullptr));
   ASSERT_TRUE(target) << GetLastError();
+  const KernelHandle connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(connectEvent) << GetLastError();
+  OVERLAPPED connecting{};
+  connecting.hEvent = connectEvent.Get();
+  if (!ConnectNamedPipe(target.Get(), &connecting)) {
+    const DWORD connectError = GetLastError();
+    ASSERT_TRUE(connectError == ERROR_IO_PENDING || connectError == ERROR_PIPE_CONNECTED)
+        << connectError;
+    if (connectError == ERROR_PIPE_CONNECTED) SetEvent(connectEvent.Get());
+  }
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE pipeEnds[4] = {};
@@ -73,9 +85,13 @@ void InterruptMidRun(DWORD event) {
   std::thread outReader([&] { out = testsupport::ReadPipeToEnd(outRead.Get()); });
   std::thread errReader([&] { err = testsupport::ReadPipeToEnd(errRead.Get()); });
 
-  const bool connected =
-      ConnectNamedPipe(target.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-  const bool blocked = WaitForSingleObject(child.Get(), 2000) == WAIT_TIMEOUT;
+  // The program opens its target after it has measured the screen; on a busy
+  // machine that can take a while, but not for ever: if it ends or a minute
+  // passes first, the test reports it instead of waiting on.
+  const HANDLE connectOrEnd[2] = {connectEvent.Get(), child.Get()};
+  const bool connected = WaitForMultipleObjects(2, connectOrEnd, FALSE, 60'000) == WAIT_OBJECT_0;
+  if (!connected) CancelIo(target.Get());
+  const bool blocked = connected && WaitForSingleObject(child.Get(), 2000) == WAIT_TIMEOUT;
   const bool sent = blocked && GenerateConsoleCtrlEvent(event, 0);
   const DWORD sendError = GetLastError();
   const bool ended = sent && WaitForSingleObject(child.Get(), 10'000) == WAIT_OBJECT_0;
@@ -86,7 +102,7 @@ void InterruptMidRun(DWORD event) {
   DWORD status = 0;
   GetExitCodeProcess(child.Get(), &status);
 
-  ASSERT_TRUE(connected) << "the program never opened its target";
+  ASSERT_TRUE(connected) << "the program never opened its target: status " << status << ", " << err;
   ASSERT_TRUE(blocked) << "the run ended before the interrupt: status " << status << ", " << err;
   if (!sent) GTEST_SKIP() << "the system cannot deliver this event: error " << sendError;
   EXPECT_TRUE(ended) << "the interrupt did not end the run";
