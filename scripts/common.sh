@@ -119,6 +119,13 @@ start_wine() {
   else
     s2p_log "using the Wine server already running for $WINEPREFIX"
   fi
+  # Wine's desktop process ends soon after the last program that used it, and
+  # the next program that draws starts it again, handing it that program's
+  # standard error: a test reading that pipe then waits as long as the
+  # desktop lives. One desktop for the whole session, started here on
+  # /dev/null, holds nobody's pipe.
+  wine explorer /desktop </dev/null >/dev/null 2>&1 &
+  track_pid $!
 }
 
 s2p_cleanup() {
