@@ -119,23 +119,6 @@ start_wine() {
   else
     s2p_log "using the Wine server already running for $WINEPREFIX"
   fi
-  # Wine's desktop process ends soon after the last program that used it, and
-  # the next program that draws starts it again, handing it that program's
-  # standard error: a test reading that pipe then waits as long as the
-  # desktop lives. One desktop for the whole session, started here on
-  # /dev/null, holds nobody's pipe. While the one that the program above
-  # started is still closing, a second one ends at once: try again then.
-  local desktop attempt
-  for attempt in 1 2 3 4 5; do
-    wine explorer /desktop </dev/null >/dev/null 2>&1 &
-    desktop=$!
-    sleep 1
-    if kill -0 "$desktop" 2>/dev/null; then
-      track_pid "$desktop"
-      return 0
-    fi
-  done
-  s2p_log "Wine's desktop did not stay up ($attempt attempts)"
 }
 
 s2p_cleanup() {
