@@ -70,10 +70,18 @@ if build native; then
   fi
 fi
 
+# Wine's desktop process, kept up by a program of the build's for the whole
+# session (see tests/fixtures/desktop_holder_windows.cpp).
+hold_desktop() {
+  wine "$buildRoot/$1/tests/desktop_holder.exe" </dev/null >/dev/null 2>&1 &
+  track_pid $!
+}
+
 windowsReady=
 if build windows; then
   if start_xvfb && start_wine; then
     windowsReady=1
+    hold_desktop windows
     # One at a time: the capture tests read the one screen.
     run_ctest windows -j 1
   else
@@ -85,7 +93,7 @@ fi
 # The second compiler's programs, every one of them, on the same display and
 # Wine server.
 if build windows-clang; then
-  if [[ -n $windowsReady ]] || { start_xvfb && start_wine && windowsReady=1; }; then
+  if [[ -n $windowsReady ]] || { start_xvfb && start_wine && hold_desktop windows-clang; }; then
     run_ctest windows-clang -j 1
   else
     s2p_log "no virtual display or Wine for the windows-clang tests"
