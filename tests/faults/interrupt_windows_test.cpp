@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/utf.h"
@@ -18,6 +17,24 @@ using testsupport::FileHandle;
 using testsupport::KernelHandle;
 
 BOOL WINAPI IgnoreInterrupts(DWORD) { return TRUE; }
+
+// What an ended program wrote into a pipe, without waiting for the pipe's
+// end: a process that inherited the write end from it (Wine starts its
+// desktop process anew at times, from whichever program draws) may keep it
+// open. The program prints little, so its pipes never fill while it runs.
+std::string ReadWhatIsLeft(HANDLE pipe) {
+  std::string bytes;
+  char buffer[4096];
+  DWORD available = 0;
+  DWORD got = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+         ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                  nullptr) &&
+         got > 0) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
 
 // A console of the test's own that the program inherits, so that an event
 // generated on it reaches both; the test itself ignores the events.
@@ -78,12 +95,8 @@ void InterruptMidRun(DWORD event) {
       << GetLastError();
   const KernelHandle child(process.hProcess);
   CloseHandle(process.hThread);
-  // Only the child holds the write ends now, so the reads end with it.
   outWrite.Reset();
   errWrite.Reset();
-  std::string out, err;
-  std::thread outReader([&] { out = testsupport::ReadPipeToEnd(outRead.Get()); });
-  std::thread errReader([&] { err = testsupport::ReadPipeToEnd(errRead.Get()); });
 
   // The program opens its target after it has measured the screen; on a busy
   // machine that can take a while, but not for ever: if it ends or a minute
@@ -97,8 +110,8 @@ void InterruptMidRun(DWORD event) {
   const bool ended = sent && WaitForSingleObject(child.Get(), 10'000) == WAIT_OBJECT_0;
   if (!ended) TerminateProcess(child.Get(), 99);
   WaitForSingleObject(child.Get(), INFINITE);
-  outReader.join();
-  errReader.join();
+  const std::string out = ReadWhatIsLeft(outRead.Get());
+  const std::string err = ReadWhatIsLeft(errRead.Get());
   DWORD status = 0;
   GetExitCodeProcess(child.Get(), &status);
 
