@@ -110,7 +110,7 @@ Bytes Runs(std::size_t from, std::size_t to, std::size_t step) {
 // Something like text on a plain background: glyphs from a small alphabet
 // of 8x12 bitmaps, on lines 16 pixels high, 3 bytes a pixel.
 Bytes Text(std::size_t width, std::size_t height) {
-  const Bytes glyphs = Noise(26 * 12, 7, 256);
+  const Bytes glyphs = Noise(std::size_t{26} * 12, 7, 256);
   std::mt19937 rng(3);
   std::vector<int> line(width / 8 + 1);
   Bytes out;
@@ -120,7 +120,8 @@ Bytes Text(std::size_t width, std::size_t height) {
     }
     for (std::size_t x = 0; x < width; ++x) {
       const int g = line[x / 8];
-      const bool ink = g >= 0 && y % 16 < 12 && ((glyphs[g * 12 + y % 16] >> (x % 8)) & 1) != 0;
+      const bool ink = g >= 0 && y % 16 < 12 &&
+                       ((glyphs[static_cast<std::size_t>(g) * 12 + y % 16] >> (x % 8)) & 1) != 0;
       const std::uint8_t v = ink ? 30 : 245;
       out.insert(out.end(), {v, v, static_cast<std::uint8_t>(ink ? 60 : 250)});
     }
@@ -149,7 +150,7 @@ std::vector<Case> GeneratedCases() {
       {"runs of 1 to 300", Runs(1, 300, 1)},
       {"runs in thousands", Runs(1000, 20000, 997)},
       {"text", Text(640, 200)},
-      {"gradient", Screen(3 * 1000, 100,
+      {"gradient", Screen(std::size_t{3} * 1000, 100,
                           [](std::size_t x, std::size_t y) {
                             return static_cast<std::uint8_t>((x / 3) * (x % 3 + 1) + y);
                           })},
@@ -160,7 +161,7 @@ std::vector<Case> GeneratedCases() {
               })},
       {"window-sized noise then its copy",
        [] {
-         Bytes a = Noise(96 * 1024, 11);
+         Bytes a = Noise(std::size_t{96} * 1024, 11);
          Bytes b = a;
          a.insert(a.end(), b.begin(), b.end());
          return a;

@@ -99,7 +99,7 @@ struct Tree {
   int maxCode;
 };
 
-struct TreeSpec {
+struct TreeShape {
   const std::uint16_t* staticLen;  // or null
   const std::uint8_t* extra;
   int extraBase;
@@ -107,9 +107,9 @@ struct TreeSpec {
   int maxLength;
 };
 
-constexpr TreeSpec kLitSpec{kStatic.litLen, kExtraLbits, kLiterals + 1, kLCodes, kMaxBits};
-constexpr TreeSpec kDistSpec{kStatic.distLen, kExtraDbits, 0, kDCodes, kMaxBits};
-constexpr TreeSpec kBlSpec{nullptr, kExtraBlbits, 0, kBlCodes, kMaxBlBits};
+constexpr TreeShape kLitShape{kStatic.litLen, kExtraLbits, kLiterals + 1, kLCodes, kMaxBits};
+constexpr TreeShape kDistShape{kStatic.distLen, kExtraDbits, 0, kDCodes, kMaxBits};
+constexpr TreeShape kBlShape{nullptr, kExtraBlbits, 0, kBlCodes, kMaxBlBits};
 
 // zlib's build_tree, gen_bitlen and gen_codes, with its costs: optLen the
 // dynamic block's bits, staticLen the fixed block's.
@@ -119,11 +119,11 @@ class Builder {
   std::uint64_t staticLen = 0;
   std::uint16_t blCount[kMaxBits + 1];
 
-  void Build(Tree& tree, const TreeSpec& spec) {
+  void Build(Tree& tree, const TreeShape& shape) {
     heapLen_ = 0;
     heapMax_ = kHeapSize;
     int maxCode = -1;
-    for (int n = 0; n < spec.elems; ++n) {
+    for (int n = 0; n < shape.elems; ++n) {
       if (tree.freq[n] != 0) {
         heap_[++heapLen_] = maxCode = n;
         depth_[n] = 0;
@@ -137,11 +137,11 @@ class Builder {
       tree.freq[node] = 1;
       depth_[node] = 0;
       --optLen;
-      if (spec.staticLen != nullptr) staticLen -= spec.staticLen[node];
+      if (shape.staticLen != nullptr) staticLen -= shape.staticLen[node];
     }
     tree.maxCode = maxCode;
     for (int n = heapLen_ / 2; n >= 1; --n) DownHeap(tree, n);
-    int node = spec.elems;
+    int node = shape.elems;
     do {
       const int n = heap_[1];
       heap_[1] = heap_[heapLen_--];
@@ -157,7 +157,7 @@ class Builder {
       DownHeap(tree, 1);
     } while (heapLen_ >= 2);
     heap_[--heapMax_] = heap_[1];
-    BitLengths(tree, spec);
+    BitLengths(tree, shape);
     GenerateCodes(tree.len, tree.code, maxCode, blCount);
   }
 
@@ -179,7 +179,7 @@ class Builder {
     heap_[k] = v;
   }
 
-  void BitLengths(Tree& tree, const TreeSpec& spec) {
+  void BitLengths(Tree& tree, const TreeShape& shape) {
     for (auto& c : blCount) c = 0;
     const int maxCode = tree.maxCode;
     int overflow = 0;
@@ -188,31 +188,31 @@ class Builder {
     for (; h < kHeapSize; ++h) {
       const int n = heap_[h];
       int bits = tree.len[tree.dad[n]] + 1;
-      if (bits > spec.maxLength) {
-        bits = spec.maxLength;
+      if (bits > shape.maxLength) {
+        bits = shape.maxLength;
         ++overflow;
       }
       tree.len[n] = static_cast<std::uint16_t>(bits);
       if (n > maxCode) continue;  // not a leaf
       ++blCount[bits];
-      const int xbits = n >= spec.extraBase ? spec.extra[n - spec.extraBase] : 0;
+      const int xbits = n >= shape.extraBase ? shape.extra[n - shape.extraBase] : 0;
       const std::uint64_t f = tree.freq[n];
       optLen += f * static_cast<unsigned>(bits + xbits);
-      if (spec.staticLen != nullptr) {
-        staticLen += f * static_cast<unsigned>(spec.staticLen[n] + xbits);
+      if (shape.staticLen != nullptr) {
+        staticLen += f * static_cast<unsigned>(shape.staticLen[n] + xbits);
       }
     }
     if (overflow == 0) return;
     // Move leaves up from the deepest level until the code fits.
     do {
-      int bits = spec.maxLength - 1;
+      int bits = shape.maxLength - 1;
       while (blCount[bits] == 0) --bits;
       --blCount[bits];
       blCount[bits + 1] = static_cast<std::uint16_t>(blCount[bits + 1] + 2);
-      --blCount[spec.maxLength];
+      --blCount[shape.maxLength];
       overflow -= 2;
     } while (overflow > 0);
-    for (int bits = spec.maxLength; bits != 0; --bits) {
+    for (int bits = shape.maxLength; bits != 0; --bits) {
       int n = blCount[bits];
       while (n != 0) {
         const int m = heap_[--h];
@@ -325,13 +325,13 @@ void WriteBlock(const Frequencies& freq, std::span<const Symbol> symbols,
   for (int n = 0; n < kDCodes; ++n) dist.freq[n] = freq.dist[n];
   for (auto& f : bl.freq) f = 0;
   Builder builder;
-  builder.Build(lit, kLitSpec);
-  builder.Build(dist, kDistSpec);
+  builder.Build(lit, kLitShape);
+  builder.Build(dist, kDistShape);
   // The code-length code, from the runs of both trees' lengths.
   const auto count = [&](int symbol, unsigned, unsigned) { ++bl.freq[symbol]; };
   ForEachLengthSymbol(lit, lit.maxCode, count);
   ForEachLengthSymbol(dist, dist.maxCode, count);
-  builder.Build(bl, kBlSpec);
+  builder.Build(bl, kBlShape);
   int maxBlIndex = kBlCodes - 1;
   for (; maxBlIndex >= 3; --maxBlIndex) {
     if (bl.len[kBlOrder[maxBlIndex]] != 0) break;

@@ -30,7 +30,8 @@ class ChunkWriter {
   // whole, without copying the data.
   base::Error WriteFramed(const char (&type)[5], std::span<std::uint8_t> frame);
 
-  const base::Error& error() const { return error_; }
+  // The first failure, sticky; success until one happens.
+  const base::Error& FirstFailure() const { return error_; }
 
  private:
   Sink& sink_;

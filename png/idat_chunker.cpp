@@ -9,7 +9,7 @@ IdatChunker::IdatChunker(ChunkWriter& out)
     : out_(out), frame_(ChunkWriter::kHeaderSize + kIdatSize + ChunkWriter::kTrailerSize) {}
 
 base::Error IdatChunker::Consume(std::span<const std::uint8_t> bytes) {
-  if (out_.error().Failed()) return out_.error();
+  if (out_.FirstFailure().Failed()) return out_.FirstFailure();
   while (!bytes.empty()) {
     // A full chunk waits for the next byte before it goes out: only then is
     // it certain not to be the last one, and the last one is never empty.
@@ -26,7 +26,7 @@ base::Error IdatChunker::Consume(std::span<const std::uint8_t> bytes) {
 }
 
 base::Error IdatChunker::Finish() {
-  if (out_.error().Failed()) return out_.error();
+  if (out_.FirstFailure().Failed()) return out_.FirstFailure();
   if (held_ == 0) return {};
   const std::size_t size = ChunkWriter::kHeaderSize + held_ + ChunkWriter::kTrailerSize;
   held_ = 0;

@@ -150,18 +150,18 @@ TEST(Encode, ColourTypeAndRowLength) {
 TEST(Encode, OpacityStatedOrChecked) {
   struct Case {
     const char* name;
-    Alpha alpha;
     std::size_t gap;
+    Alpha alpha;
     bool knownOpaque;
     std::uint8_t colourType;
   };
   const Case cases[] = {
-      {"opaque, checked", Alpha::Opaque, 0, false, 2},
-      {"opaque, stated", Alpha::Opaque, 0, true, 2},
-      {"opaque with gaps of alpha 0, checked", Alpha::Opaque, 8, false, 2},
-      {"opaque with gaps of alpha 0, stated", Alpha::Opaque, 8, true, 2},
-      {"with alpha, checked", Alpha::Mixed, 0, false, 6},
-      {"with alpha, stated opaque: alpha is not read", Alpha::Mixed, 0, true, 2},
+      {"opaque, checked", 0, Alpha::Opaque, false, 2},
+      {"opaque, stated", 0, Alpha::Opaque, true, 2},
+      {"opaque with gaps of alpha 0, checked", 8, Alpha::Opaque, false, 2},
+      {"opaque with gaps of alpha 0, stated", 8, Alpha::Opaque, true, 2},
+      {"with alpha, checked", 0, Alpha::Mixed, false, 6},
+      {"with alpha, stated opaque: alpha is not read", 0, Alpha::Mixed, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
