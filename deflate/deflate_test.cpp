@@ -323,8 +323,10 @@ TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
 // The bench screenshots' pixels, as unfiltered RGB rows. (Sizes are compared
 // with zlib's by the benchmark, on the filtered rows that PNG compresses.)
 TEST(DeflateRoundTrip, BenchScreenshots) {
+  const std::filesystem::path dir = S2P_BENCH_IMAGES;
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no " << dir;
   std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(S2P_BENCH_IMAGES)) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() == ".png") paths.push_back(entry.path());
   }
   ASSERT_FALSE(paths.empty());
