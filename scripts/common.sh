@@ -46,7 +46,7 @@ ensure_packages() {
 # CMake refuses to switch generators in place.
 configure_preset() {
   local preset=$1 dir=$2 generator
-  generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null)
+  generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
   if [[ -n $generator && $generator != Ninja ]]; then
     s2p_log "configuring $dir afresh for Ninja (it was $generator)"
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
