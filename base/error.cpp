@@ -1,5 +1,6 @@
 #include "base/error.h"
 
+#include <ostream>
 #include <utility>
 
 namespace base {
@@ -9,5 +10,7 @@ Error::Error(std::string message) : message_(std::move(message)) {
 }
 
 Error::Error(const char* message) : Error(std::string(message)) {}
+
+std::ostream& operator<<(std::ostream& out, const Error& error) { return out << error.message_; }
 
 }  // namespace base

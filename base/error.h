@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,7 @@ class [[nodiscard]] Error {
   // another path is the same failure.
   friend bool operator==(const Error& a, const Error& b) { return a.message_ == b.message_; }
   // For test failure messages and diagnostics: the text as it stands.
-  template <class Stream>
-  friend Stream& operator<<(Stream& out, const Error& error) {
-    out << error.message_;
-    return out;
-  }
+  friend std::ostream& operator<<(std::ostream& out, const Error& error);
 
  private:
   std::string message_;
