@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "deflate/cpu.h"
+#include "base/cpu.h"
 #include "deflate/deflate.h"
 
 namespace deflate {
@@ -87,8 +87,7 @@ std::uint32_t Sse2(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
 
 // As Sse2, over 32-byte chunks, the weights 32 down to 1 applied with a
 // multiply-add of bytes.
-__attribute__((target("avx2"))) std::uint32_t Avx2(std::uint32_t adler,
-                                                   std::span<const std::uint8_t> bytes) {
+S2P_TARGET_AVX2 std::uint32_t Avx2(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
   Sums s{adler & 0xFFFF, adler >> 16};
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
@@ -130,7 +129,7 @@ __attribute__((target("avx2"))) std::uint32_t Avx2(std::uint32_t adler,
 }  // namespace adler32
 
 std::uint32_t Adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
-  return HasAvx2() ? adler32::Avx2(adler, bytes) : adler32::Sse2(adler, bytes);
+  return base::HasAvx2() ? adler32::Avx2(adler, bytes) : adler32::Sse2(adler, bytes);
 }
 
 }  // namespace deflate

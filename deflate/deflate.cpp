@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "deflate/cpu.h"
+#include "base/cpu.h"
 #include "deflate/state.h"
 
 namespace deflate {
@@ -51,7 +51,7 @@ void Slide(State& s) {
 
 Encoder::Encoder(Consumer& out, Options options)
     : state_(std::make_unique<internal::State>(out, options.zlibHash,
-                                               HasAvx2() && !options.sse2Only)) {
+                                               base::HasAvx2() && !options.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "deflate/adler32.h"
-#include "deflate/cpu.h"
+#include "base/cpu.h"
 #include "deflate/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
@@ -296,7 +296,7 @@ TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
   std::vector<Kernel> kernels = {{"scalar", deflate::adler32::Scalar},
                                  {"sse2", deflate::adler32::Sse2},
                                  {"dispatched", deflate::Adler32}};
-  if (deflate::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
+  if (base::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
   for (const std::size_t n : {5551, 5552, 5553, 65535, 65536, 65537, 131072 + 33, 199999}) {

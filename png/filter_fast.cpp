@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "png/cpu.h"
+#include "base/cpu.h"
 
 namespace png::fast {
 namespace {
@@ -150,7 +150,8 @@ Filter FilterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t 
     std::memset(out, 0, n);
     return Filter::Up;
   }
-  return HasAvx2() ? FilterRowAvx2(cur, prev, n, bpp, out) : FilterRowSse2(cur, prev, n, bpp, out);
+  return base::HasAvx2() ? FilterRowAvx2(cur, prev, n, bpp, out)
+                         : FilterRowSse2(cur, prev, n, bpp, out);
 }
 
 }  // namespace png::fast

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "png/cpu.h"
+#include "base/cpu.h"
 #include "png/encode_reference.h"
 #include "png/filter_fast.h"
 #include "png/filter_reference.h"
@@ -119,7 +119,7 @@ struct CodePath {
 std::vector<CodePath> CodePaths() {
   std::vector<CodePath> paths = {{"sse2", fast::FilterRowSse2, fast::ApplyFilterSse2},
                                  {"dispatch", fast::FilterRow, nullptr}};
-  if (HasAvx2()) paths.push_back({"avx2", fast::FilterRowAvx2, fast::ApplyFilterAvx2});
+  if (base::HasAvx2()) paths.push_back({"avx2", fast::FilterRowAvx2, fast::ApplyFilterAvx2});
   return paths;
 }
 
@@ -230,7 +230,7 @@ TEST(FastPixels, DropAlphaKeepsTheColourBytes) {
   using DropAlphaFunction = bool (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
   std::vector<std::pair<const char*, DropAlphaFunction>> paths = {{"sse2", fast::DropAlphaSse2},
                                                                   {"dispatch", fast::DropAlpha}};
-  if (HasAvx2()) paths.emplace_back("avx2", fast::DropAlphaAvx2);
+  if (base::HasAvx2()) paths.emplace_back("avx2", fast::DropAlphaAvx2);
   std::mt19937 rng(3);
   for (std::size_t width = 1; width <= 1100; width += width < 40 ? 1 : 97) {
     Bytes rgba(width * 4);

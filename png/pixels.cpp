@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "png/cpu.h"
+#include "base/cpu.h"
 
 namespace png::fast {
 namespace {
@@ -60,7 +60,7 @@ S2P_TARGET_AVX2 bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba, std::size_t by
 }
 
 bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
-  return HasAvx2() ? AlphaAllOpaqueAvx2(rgba, bytes) : AlphaAllOpaqueSse2(rgba, bytes);
+  return base::HasAvx2() ? AlphaAllOpaqueAvx2(rgba, bytes) : AlphaAllOpaqueSse2(rgba, bytes);
 }
 
 // ceil(2^32 / a): (x * m) >> 32 is x / a, rounded down, for every x below
@@ -144,7 +144,7 @@ bool IsOpaque(const ImageView& image) {
 }
 
 bool DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
-  return HasAvx2() ? DropAlphaAvx2(rgba, width, out) : DropAlphaSse2(rgba, width, out);
+  return base::HasAvx2() ? DropAlphaAvx2(rgba, width, out) : DropAlphaSse2(rgba, width, out);
 }
 
 void Prefetch(const std::uint8_t* bytes, std::size_t n) {

@@ -21,7 +21,7 @@
 #define S2P_ALWAYS_INLINE inline __attribute__((always_inline))
 #endif
 
-namespace png {
+namespace base {
 
 // Checked once.
 inline bool HasAvx2() {
@@ -47,4 +47,4 @@ inline bool HasAvx2() {
   return has;
 }
 
-}  // namespace png
+}  // namespace base
