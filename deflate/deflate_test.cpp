@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "deflate/adler32.h"
 #include "base/cpu.h"
+#include "deflate/adler32.h"
 #include "deflate/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
