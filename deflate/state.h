@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,7 +34,10 @@ constexpr std::uint32_t kBlockSymbols = 16384 - 1;
 constexpr std::uint32_t kWindowBytes = 2 * kWSize;
 // Readable bytes past the window's end: matches are compared past the data.
 constexpr std::uint32_t kWindowPad = 512;
-constexpr int kHashBits = 15;
+// Our hash's bits: with 16, a chain holds half the positions that cannot
+// match that it would with zlib's 15.
+constexpr int kHashBits = 16;
+constexpr int kZlibHashBits = 15;
 constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31.
@@ -47,12 +52,12 @@ struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
   // The latest position of each hash, or 0 for none.
   std::uint32_t head[1 << kHashBits];
-  // The chain links, indexed by position modulo 32 KiB: the distance back
-  // to the previous position of the same hash (low 16 bits) and to the one
-  // before that (high 16 bits); 65535 is past the window's reach. With both,
-  // a walk follows two positions at once, each a load away from the one two
-  // steps before it.
-  std::uint32_t links[kWSize];
+  // The chain links, indexed by position modulo 32 KiB: the distances back
+  // to the previous four positions of the same hash, the nearest in the low
+  // 16 bits; 32768 and more is past the window's reach. With all four, a
+  // walk gathers four positions with one load each, made side by side,
+  // instead of waiting for one load a step.
+  std::uint64_t links[kWSize];
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
@@ -81,7 +86,7 @@ template <bool kZlibHash>
 inline std::uint32_t Hash(const std::uint8_t* p) {
   const std::uint32_t v = Load32(p);
   if constexpr (kZlibHash) {
-    return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kHashBits) - 1);
+    return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kZlibHashBits) - 1);
   } else {
     return (v * 0x9E3779B1u) >> (32 - kHashBits);
   }
@@ -103,7 +108,7 @@ struct State {
   // (Free of the state's members, which the stores could alias.)
   template <bool kZlibHash>
   static std::uint32_t Insert(const std::uint8_t* window, std::uint32_t base, std::uint32_t* head,
-                              std::uint32_t* links, std::uint32_t pos) {
+                              std::uint64_t* links, std::uint32_t pos) {
     const std::uint32_t h = Hash<kZlibHash>(window + (pos - base));
     const std::uint32_t old = head[h];
     links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
@@ -111,11 +116,15 @@ struct State {
     return old;
   }
 
-  // The links of a position d after old, whose links are oldLinks.
-  static std::uint32_t Link(std::uint32_t d, std::uint32_t oldLinks) {
-    if (d >= kWSize) return 0xFFFFFFFF;
-    const std::uint32_t d2 = d + (oldLinks & 0xFFFF);
-    return d | (d2 > 65535 ? 65535 : d2) << 16;
+  // The links of a position d after old, whose links are oldLinks: d, then
+  // d more than each of old's first three, each at most 65535. (Past the
+  // window's reach, old's own links may be stale, but every sum is then past
+  // it too.)
+  static std::uint64_t Link(std::uint32_t d, std::uint64_t oldLinks) {
+    const auto d16 = static_cast<short>(d < 65535 ? d : 65535);
+    const __m128i sums = _mm_adds_epu16(_mm_cvtsi64_si128(static_cast<long long>(oldLinks << 16)),
+                                        _mm_set1_epi16(d16));
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
   }
 
   // Ends the block at strstart.
