@@ -122,8 +122,9 @@ struct State {
   // it too.)
   static std::uint64_t Link(std::uint32_t d, std::uint64_t oldLinks) {
     const auto d16 = static_cast<short>(d < 65535 ? d : 65535);
-    const __m128i sums = _mm_adds_epu16(_mm_cvtsi64_si128(static_cast<long long>(oldLinks << 16)),
-                                        _mm_set1_epi16(d16));
+    const std::uint64_t moved = oldLinks << 16;
+    const __m128i sums =
+        _mm_adds_epu16(_mm_cvtsi64_si128(static_cast<long long>(moved)), _mm_set1_epi16(d16));
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
   }
 
