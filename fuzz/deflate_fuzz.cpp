@@ -4,6 +4,8 @@
 // its window, the stream must be zlib's level 6 byte for byte. With a
 // consumer that fails part way (flags bit 1), the encoder returns its error
 // unchanged, again on every later call, and consumes nothing after it.
+// With flags bit 3, the encoder keeps to SSE2, as on a processor without
+// AVX2.
 //
 // Input: a flags byte; a count k (0..15) and k split sizes (each a byte,
 // taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
   const std::size_t limit = (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : SIZE_MAX;
   Collect sink(limit);
-  deflate::Encoder encoder(sink, {.zlibHash = (flags & 1) != 0});
+  deflate::Encoder encoder(sink, {.zlibHash = (flags & 1) != 0, .sse2Only = (flags & 8) != 0});
   base::Error error;
   std::size_t pos = 0;
   std::size_t next = 0;
