@@ -7,17 +7,10 @@
 #include <string>
 
 #include "base/panic.h"
+#include "main/test_console.h"
 
 namespace app {
 namespace {
-
-class RecordingConsole final : public Console {
- public:
-  void Out(std::string_view text) override { out += text; }
-  void Err(std::string_view text) override { err += text; }
-  std::string out;
-  std::string err;
-};
 
 // Standard error itself fails, as it may when memory is short.
 class ThrowingConsole final : public Console {
@@ -41,7 +34,7 @@ TEST(GuardedEntryTest, EveryEscapingExceptionEndsAbnormallyWithStatusTwo) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    RecordingConsole console;
+    test::RecordingConsole console;
     EXPECT_EQ(GuardedEntry(console, row.program), 2);
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(console.err.substr(0, row.reportHead.size()), row.reportHead);
@@ -56,7 +49,7 @@ TEST(GuardedEntryTest, AReportThatCannotBeWrittenStillEndsWithStatusTwo) {
 
 TEST(GuardedEntryTest, AProgramThatReturnsGivesItsStatusAndNothingMore) {
   for (int status : {0, 2}) {
-    RecordingConsole console;
+    test::RecordingConsole console;
     EXPECT_EQ(GuardedEntry(console, [&] { return status; }), status);
     EXPECT_EQ(console.err, "");
   }

@@ -8,20 +8,13 @@
 #include "base/owner.h"
 #include "base/panic.h"
 #include "capture/capture_screen.h"
+#include "main/test_console.h"
 #include "winapi/winapi_fake.h"
 
 namespace app {
 namespace {
 
 using winapi::fake::Fake;
-
-class RecordingConsole final : public Console {
- public:
-  void Out(std::string_view text) override { out += text; }
-  void Err(std::string_view text) override { err += text; }
-  std::string out;
-  std::string err;
-};
 
 struct Answer {
   int status;
@@ -33,7 +26,7 @@ struct Answer {
 Answer RunWith(
     const std::vector<std::string>& arguments,
     const CaptureFunction& capture = [](const std::string&) { return base::Error(); }) {
-  RecordingConsole console;
+  test::RecordingConsole console;
   Answer answer;
   answer.status = app::Run(arguments, console, [&](const std::string& target) {
     answer.captured.push_back(target);
@@ -116,12 +109,12 @@ TEST(RunTest, ACaptureErrorEndsAbnormallyWithTheMessageUnchanged) {
 
 TEST(RunTest, AnAbnormalEndReleasesWhatWasArmedBeforeTheReport) {
   std::vector<std::string> events;
-  RecordingConsole console;
+  test::RecordingConsole console;
   const int status = app::Run({"shot", "a.png"}, console, [&](const std::string&) -> base::Error {
     base::Operation operation("test.Acquire");
     struct Guard {
       std::vector<std::string>* events;
-      RecordingConsole* console;
+      test::RecordingConsole* console;
       ~Guard() { events->push_back(console->err.empty() ? "released first" : "released late"); }
     } guard{&events, &console};
     base::RaisePanic("BitBlt failed");
@@ -177,7 +170,7 @@ TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
     winapi::fake::Reset();
     Fake().files[u"C:\\nowhere\\a.png"] = "old contents";
     Fake().failures[row.failingCall] = row.failure;
-    RecordingConsole console;
+    test::RecordingConsole console;
     EXPECT_EQ(app::Run({"shot", "C:\\nowhere\\a.png"}, console, capture::CaptureScreen), 2);
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(console.err, row.report);
