@@ -1,6 +1,6 @@
 // The Windows entry: start-up, then the portable run, with every exception
 // that escapes either turned into the abnormal end.
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 #include "main/console.h"
 #include "main/entry.h"
 #include "main/run.h"
@@ -10,6 +10,6 @@ int main() {
   app::StandardConsole console;
   return app::GuardedEntry(console, [&] {
     const std::vector<std::string> arguments = app::StartUp();
-    return app::Run(arguments, console, capture::CaptureScreen);
+    return app::Run(arguments, console, app::CaptureScreen);
   });
 }

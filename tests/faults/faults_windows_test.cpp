@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/utf.h"
-#include "capture/capture_screen.h"
 #include "file/system_error.h"
+#include "main/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/read_file.h"
@@ -182,7 +182,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   for (std::string path : rows) {
     path.resize(32767, 'q');
     SCOPED_TRACE(path.substr(0, 40) + "...");
-    const base::Error error = capture::CaptureScreen(path);
+    const base::Error error = app::CaptureScreen(path);
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.Message().starts_with(head)) << error.Message().substr(0, 200);
     EXPECT_GT(error.Message().size(), head.size());
@@ -255,7 +255,7 @@ TEST(InvalidUtf16, LoneSurrogatesInOptionsAndTheProgramNameGiveTheUsualAnswers) 
 TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters) {
   ScratchFolder folder;
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
-  const base::Error error = capture::CaptureScreen(target);
+  const base::Error error = app::CaptureScreen(target);
   if (error.Failed()) {
     EXPECT_TRUE(error.Message().starts_with("open " + target + ": ")) << error;
     return;
