@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/cpu.h"
 #include "deflate/state.h"
 
 namespace deflate::internal {
@@ -13,13 +14,10 @@ inline std::uint32_t FirstDifference64(std::uint64_t x) {
 
 }  // namespace
 
-// Always inlined, also in unoptimised builds.
-#define S2P_MATCH_INLINE inline __attribute__((always_inline))
-
 namespace sse2 {
 
 // Eight bytes first, as most matches are short; then 16 at a time.
-S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
+S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
   if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
   for (std::uint32_t i = 8; i < 264; i += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
@@ -37,16 +35,11 @@ S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t
 
 }  // namespace sse2
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
-#endif
+S2P_AVX2_BEGIN
 
 namespace avx2 {
 
-S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
+S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
   if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
   for (std::uint32_t i = 8; i < 264; i += 32) {
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
@@ -64,10 +57,6 @@ S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t
 
 }  // namespace avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+S2P_AVX2_END
 
 }  // namespace deflate::internal
