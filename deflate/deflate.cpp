@@ -1,6 +1,7 @@
 #include "deflate/deflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/cpu.h"
@@ -95,7 +96,7 @@ base::Error Encoder::Finish() {
     s.matchAvailable = false;
   }
   s.FlushBlock(true);
-  s.bits.Put(__builtin_bswap32(s.adler), 32);
+  s.bits.Put(std::byteswap(s.adler), 32);
   s.bits.Commit();
   s.bits.Drain();
   if (s.bits.Failed()) return s.bits.Failure();

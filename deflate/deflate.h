@@ -9,8 +9,8 @@
 
 // A zlib-format deflate encoder at fixed settings: header 78 9C, a 32 KiB
 // window, lazy matching with good length 8, lazy match 16, nice length 128 and
-// chain length 128 (zlib's level 6), and the Adler-32 trailer. Portable C++;
-// SSE2 everywhere, AVX2 where the CPU has it.
+// chain length 128 (zlib's level 6), and the Adler-32 trailer. For x86-64,
+// built with GCC or clang: SSE2 everywhere, AVX2 where the processor has it.
 //
 // zlib's <zlib.h> declares a function named deflate, which cannot share a
 // translation unit with this namespace: keep zlib's calls in files of their

@@ -1,5 +1,6 @@
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "base/cpu.h"
@@ -9,7 +10,7 @@ namespace deflate::internal {
 namespace {
 
 inline std::uint32_t FirstDifference64(std::uint64_t x) {
-  return static_cast<std::uint32_t>(__builtin_ctzll(x)) >> 3;
+  return static_cast<std::uint32_t>(std::countr_zero(x)) >> 3;
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, vb)));
     if (equal != 0xFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(__builtin_ctz(~equal));
+      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
       return len < kMaxMatch ? len : kMaxMatch;
     }
   }
@@ -46,7 +47,7 @@ S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, vb)));
     if (equal != 0xFFFFFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(__builtin_ctz(~equal));
+      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
       return len < kMaxMatch ? len : kMaxMatch;
     }
   }
