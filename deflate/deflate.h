@@ -32,9 +32,11 @@ class Consumer {
 
 // One zlib stream. Bytes go in with any number of writes, then one Finish;
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
-// (and a stored block's bytes straight from the window). Memory is one
-// allocation of about 400 KiB at construction (64 KiB window, hash heads,
-// chain links, a block's symbols, the output buffer), whatever the input.
+// (and a stored block's bytes straight from the window). Memory is two
+// allocations at construction, whatever the input: the buffers, 672,256
+// bytes (the 64 KiB window and its padding, 256 KiB of hash heads, 256 KiB of
+// chain links, 64 KiB of a block's symbols, the 16 KiB output buffer), and
+// the state of about 1.4 KiB.
 // Once finished, Write and Finish fail.
 class Encoder {
  public:

@@ -61,6 +61,8 @@ struct Buffers {
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
+// The size that deflate.h gives.
+static_assert(sizeof(Buffers) == 672256);
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
