@@ -85,7 +85,8 @@ base::Error Encoder::Finish() {
   if (s.bits.Failed()) return s.bits.Failure();
   if (s.finished) return "deflate: the stream is already finished";
   s.finished = true;
-  // Matches are compared past the data's end: make those bytes defined.
+  // Matches are compared past the data's end: zeros there, as on the
+  // window's first fill, rather than what a move of the window left.
   const std::uint32_t end = s.strstart - s.base + s.lookahead;
   std::memset(s.buffers->window + end, 0, internal::kWindowPad);
   internal::Process(s, true);

@@ -100,9 +100,15 @@ struct State {
         bits(buffers->out, kOutBytes, consumer),
         zlibHash(zlib),
         useAvx2(avx2) {
-    // Only the hash heads need a value: the rest is written before it is
-    // read, and the pages an encode does not reach are never touched.
+    // The hash heads start empty. A comparison may read a few bytes past
+    // the data (its result never counts them), which on the window's first
+    // fill nothing has written, and the first insert reads the links of
+    // position 0 (only to saturate them): those start as zeros too. The rest
+    // is written before it is read, and the pages an encode does not reach
+    // are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
+    std::memset(buffers->window, 0, sizeof buffers->window);
+    buffers->links[0] = 0;
     freq.Reset();
   }
 
