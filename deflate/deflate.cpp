@@ -36,7 +36,7 @@ void Slide(State& s) {
   const std::uint32_t from = s.strstart - s.base - kWSize;
   std::memmove(s.buffers->window, s.buffers->window + from, end - from);
   s.base += from;
-  if (s.base < kRebaseAt) return;
+  if (s.base < s.rebaseAt) return;
   // A whole number of windows, so that each position keeps its links' slot.
   const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
@@ -50,9 +50,11 @@ void Slide(State& s) {
 }  // namespace
 }  // namespace internal
 
-Encoder::Encoder(Consumer& out, Options options)
-    : state_(std::make_unique<internal::State>(out, options.zlibHash,
-                                               base::HasAvx2() && !options.sse2Only)) {
+Encoder::Encoder(Consumer& out) : Encoder(out, internal::Settings{}) {}
+
+Encoder::Encoder(Consumer& out, const internal::Settings& settings)
+    : state_(
+          std::make_unique<internal::State>(out, settings, base::HasAvx2() && !settings.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }

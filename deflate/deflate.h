@@ -19,7 +19,9 @@ namespace deflate {
 
 namespace internal {
 struct State;
-}
+struct Settings;
+class TestSeam;
+}  // namespace internal
 
 // Receives the compressed stream in pieces of any size. A failure stops the
 // encoder: Write and Finish return it unchanged, and every later call returns
@@ -40,17 +42,7 @@ class Consumer {
 // Once finished, Write and Finish fail.
 class Encoder {
  public:
-  struct Options {
-    // zlib's own hash of three bytes instead of ours of four: the output is
-    // then zlib's level 6 byte for byte (for the tests; slower, and a little
-    // bigger on most screens).
-    bool zlibHash = false;
-    // SSE2 code only, also where the processor has AVX2 (for the tests).
-    bool sse2Only = false;
-  };
-
-  explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}
-  Encoder(Consumer& out, Options options);
+  explicit Encoder(Consumer& out);
   ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
@@ -60,6 +52,10 @@ class Encoder {
   base::Error Finish();
 
  private:
+  // The tests' settings (deflate/test_seam.h).
+  friend class internal::TestSeam;
+  Encoder(Consumer& out, const internal::Settings& settings);
+
   std::unique_ptr<internal::State> state_;
 };
 

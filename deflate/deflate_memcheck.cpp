@@ -15,6 +15,7 @@
 
 #include "base/cpu.h"
 #include "deflate/deflate.h"
+#include "deflate/test_seam.h"
 
 namespace {
 
@@ -70,9 +71,10 @@ Bytes Screen(std::size_t n) {
   return b;
 }
 
-bool Check(const char* name, const Bytes& input, deflate::Encoder::Options options, bool inPieces) {
+bool Check(const char* name, const Bytes& input, const deflate::internal::Settings& settings,
+           bool inPieces) {
   Collect sink;
-  deflate::Encoder encoder(sink, options);
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   bool ok = true;
   if (inPieces) {
     const std::size_t sizes[] = {1, 261, 262, 263, 4096, 7, 33000};
@@ -88,7 +90,7 @@ bool Check(const char* name, const Bytes& input, deflate::Encoder::Options optio
   ok = !encoder.Finish().Failed() && ok && !sink.out.empty();
   if (!ok) {
     std::fprintf(stderr, "%s (zlib hash %d, SSE2 only %d, in pieces %d): the encoder failed\n",
-                 name, options.zlibHash, options.sse2Only, inPieces);
+                 name, settings.zlibHash, settings.sse2Only, inPieces);
   }
   return ok;
 }
@@ -115,9 +117,11 @@ int main() {
       for (const bool sse2Only : {false, true}) {
         if (!sse2Only && !base::HasAvx2()) continue;
         for (const bool inPieces : {false, true}) {
-          ok = Check(input.name, input.bytes, {.zlibHash = zlibHash, .sse2Only = sse2Only},
-                     inPieces) &&
-               ok;
+          // Positions made smaller from 128 KiB on, so that the longest
+          // input goes through that too.
+          const deflate::internal::Settings settings = {
+              .zlibHash = zlibHash, .sse2Only = sse2Only, .rebaseAt = 1 << 17};
+          ok = Check(input.name, input.bytes, settings, inPieces) && ok;
         }
       }
     }

@@ -16,6 +16,7 @@
 #include "base/cpu.h"
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
+#include "deflate/test_seam.h"
 #include "deflate/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
@@ -40,9 +41,9 @@ class Collect final : public deflate::Consumer {
 
 // Compresses input written in parts of the sizes that next() gives.
 Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
-               deflate::Encoder::Options options = {}) {
+               const deflate::internal::Settings& settings = {}) {
   Collect sink;
-  deflate::Encoder encoder(sink, options);
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   std::size_t pos = 0;
   while (pos < input.size()) {
     const std::size_t n = std::min(next(), input.size() - pos);
@@ -53,9 +54,9 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
   return sink.out;
 }
 
-Bytes Compress(const Bytes& input, deflate::Encoder::Options options = {}) {
+Bytes Compress(const Bytes& input, const deflate::internal::Settings& settings = {}) {
   return Compress(
-      input, [&] { return input.size(); }, options);
+      input, [&] { return input.size(); }, settings);
 }
 
 void ExpectRoundTrip(const Bytes& input, const Bytes& stream) {
