@@ -58,7 +58,7 @@ bool IsDeviceName(std::string_view element) {
   // without the spaces before it.
   std::string_view name = element.substr(0, element.find_first_of(".:"));
   name = name.substr(0, name.find_last_not_of(' ') + 1);
-  for (std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (EqualsIgnoringCase(name, device)) return true;
   }
   if (name.size() < 4) return false;

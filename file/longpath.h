@@ -14,11 +14,11 @@ namespace file {
 // "/" read as a separator, "." elements and repeated separators dropped, one
 // trailing dot dropped from each folder element, every trailing dot and space
 // dropped from the last element; a trailing separator is kept. The device
-// names are CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (the digit may
-// be a superscript 1, 2 or 3), in any case, with or without an extension or
-// trailing spaces: the system opens the device for such a path, and the
-// extended form would name a file instead. Every other path is returned
-// unchanged.
+// names are CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (the digit may be
+// a superscript 1, 2 or 3), CONIN$ and CONOUT$, in any case, with or without
+// an extension or trailing spaces: the system opens the device for such a
+// path, and the extended form would name a file instead. Every other path is
+// returned unchanged.
 std::string ExtendedLengthPath(std::string_view path);
 
 // Whether the system reads a path element as a DOS device name (see above).

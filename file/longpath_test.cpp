@@ -79,13 +79,14 @@ TEST(ExtendedLengthPathTest, APathEndingInADeviceNameGoesAsGiven) {
 
 TEST(IsDeviceNameTest, TheDosDeviceNamesWithOrWithoutExtensionInAnyCase) {
   for (const char* name :
-       {"CON", "PRN", "AUX", "NUL", "nul", "Con", "COM1", "com9", "LPT1", "LPT9", "COM\u00B9",
-        "LPT\u00B3", "NUL.png", "nul.tar.gz", "NUL.", "NUL ", "NUL  .png", "CON:", "COM1:.txt"}) {
+       {"CON",  "PRN",  "AUX",       "NUL",       "nul",       "Con",     "COM1",
+        "com9", "LPT1", "LPT9",      "COM\u00B9", "LPT\u00B3", "NUL.png", "nul.tar.gz",
+        "NUL.", "NUL ", "NUL  .png", "CON:",      "COM1:.txt", "CONIN$",  "conout$.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(IsDeviceName(name));
   }
   for (const char* name : {"", "NU", "NULL", "NUL_", " NUL", "xNUL.png", "NUL x", "COM", "COM0",
-                           "COM10", "LPTA", "COM\u2074", "CONIN$", "nul\u00E9"}) {
+                           "COM10", "LPTA", "COM\u2074", "CONIN", "CLOCK$", "nul\u00E9"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(IsDeviceName(name));
   }
