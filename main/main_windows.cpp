@@ -9,7 +9,8 @@
 int main() {
   app::StandardConsole console;
   return app::GuardedEntry(console, [&] {
-    const std::vector<std::string> arguments = app::StartUp();
-    return app::Run(arguments, console, app::CaptureScreen);
+    const app::CommandLine commandLine = app::StartUp();
+    return app::Run(commandLine.arguments, console,
+                    app::TargetCapture(commandLine, app::CaptureScreen));
   });
 }
