@@ -15,7 +15,7 @@
 
 #include "base/cpu.h"
 #include "deflate/adler32.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
 #include <png.h>

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "deflate/deflate.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 
 namespace {
 
