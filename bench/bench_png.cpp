@@ -30,7 +30,7 @@
 #include "bench/libpng_codec.h"
 #include "capture/image.h"
 #include "deflate/deflate.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 #include "png/png.h"
 #include "tests/support/png_reader.h"
 

@@ -67,7 +67,21 @@ TEST(GdiCaptureTest, ASubRectangleStartsAtItsCornerWithBoundsFromTheOrigin) {
   ExpectPattern(*image, 5, 7);
 }
 
+// This process's GDI object count while it holds one more object of its own:
+// 0 says the system does not count them, as under Wine.
+DWORD GdiObjectsWhileHoldingOne() {
+  const HDC held = CreateCompatibleDC(nullptr);
+  const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (held != nullptr) DeleteDC(held);
+  return held != nullptr ? count : 0;
+}
+
 TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
+  // Asked before the captures, which take seconds and could show nothing.
+  if (GdiObjectsWhileHoldingOne() == 0) {
+    GTEST_SKIP() << "GetGuiResources reports no GDI objects here, so the count cannot show a "
+                    "leak; the stand-in's tests count the objects instead";
+  }
   const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   const Rect rect = Rect::FromCorners(0, 0, 640, 480);
   for (int i = 0; i < 1000; ++i) {
@@ -77,12 +91,6 @@ TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
   const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   RecordProperty("gdi_objects_before", static_cast<int>(before));
   RecordProperty("gdi_objects_after", static_cast<int>(after));
-  if (before == 0 && after == 0) {
-    // A process that has made a window and DCs holds GDI objects: a count of
-    // 0 says the system does not count them, as under Wine.
-    GTEST_SKIP() << "GetGuiResources reports no GDI objects here, so the count cannot show a "
-                    "leak; the stand-in's tests count the objects instead";
-  }
   EXPECT_EQ(after, before);
 }
 

@@ -10,7 +10,8 @@ namespace adler32 {
 namespace {
 
 constexpr std::uint32_t kBase = 65521;
-// The most bytes the scalar sums take before b could overflow 32 bits.
+// The bytes the scalar sums take between two reductions modulo kBase: zlib's
+// bound for 32-bit sums, which leaves the 64-bit ones here far from overflowing.
 constexpr std::size_t kScalarMax = 5552;
 // A vector block: the 32-bit lanes of the weighted sums stay far from
 // overflowing, and the reduction modulo kBase happens once a block.

@@ -14,7 +14,7 @@
 //
 // zlib's <zlib.h> declares a function named deflate, which cannot share a
 // translation unit with this namespace: keep zlib's calls in files of their
-// own (as deflate/zlib_reference.h does for the tests).
+// own (as deflate/testing/zlib_reference.h does for the tests).
 namespace deflate {
 
 namespace internal {

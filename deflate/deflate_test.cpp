@@ -17,7 +17,7 @@
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
 #include "deflate/test_seam.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
 #include <png.h>

@@ -22,7 +22,7 @@
 
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 
 namespace {
 

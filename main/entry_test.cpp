@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/panic.h"
-#include "main/test_console.h"
+#include "main/testing/test_console.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/owner.h"
 #include "base/panic.h"
 #include "main/capture_screen.h"
-#include "main/test_console.h"
+#include "main/testing/test_console.h"
 #include "winapi/winapi_fake.h"
 
 namespace app {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/cpu.h"
-#include "png/encode_reference.h"
 #include "png/filter_fast.h"
-#include "png/filter_reference.h"
 #include "png/pixels.h"
 #include "png/row_buffer.h"
+#include "png/testing/encode_reference.h"
+#include "png/testing/filter_reference.h"
 #include "tests/support/test_images.h"
 
 namespace png {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "png/chunk_writer.h"
-#include "png/test_crc.h"
+#include "png/testing/test_crc.h"
 #include "tests/support/test_images.h"
 
 namespace png {

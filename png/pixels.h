@@ -22,7 +22,7 @@ bool DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* ou
 bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 
 // Asks for bytes to be brought into the cache ahead of use: the next image
-// row arrives while zlib works on the current one.
+// row arrives while the current one is filtered and compressed.
 void Prefetch(const std::uint8_t* bytes, std::size_t n);
 
 // width premultiplied RGBA pixels to the un-premultiplied colour and

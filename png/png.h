@@ -27,8 +27,9 @@ struct ImageView {
 };
 
 // Writes the image as PNG: signature, IHDR, IDAT chunks of 32768 data bytes
-// (the last one shorter, never empty), IEND. Colour type 2 when every alpha is
-// 255 (or image.knownOpaque says so), else 6 with the colours un-premultiplied.
+// (the last one holds the rest: 1 to 32768), IEND. Colour type 2 when every
+// alpha is 255 (or image.knownOpaque says so), else 6 with the colours
+// un-premultiplied.
 // Each row gets the cheapest of the Up, Paeth, None, Sub and Average filters;
 // deflate at zlib level 6's settings.
 // Fails before writing anything with "png: invalid format: invalid image

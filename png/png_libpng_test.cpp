@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "png/encode_reference.h"
+#include "png/testing/encode_reference.h"
 #include "tests/support/libpng_reader.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/read_file.h"

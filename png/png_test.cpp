@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "deflate/deflate.h"
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 #include "png/chunk_writer.h"
-#include "png/encode_reference.h"
-#include "png/filter_reference.h"
 #include "png/idat_chunker.h"
 #include "png/pixels.h"
 #include "png/stream.h"
+#include "png/testing/encode_reference.h"
+#include "png/testing/filter_reference.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/test_images.h"
 

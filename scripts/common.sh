@@ -1,37 +1,69 @@
 # shellcheck shell=bash
-# Shared by run.sh and test.sh; source it, don't run it.
+# Shared by the scripts; source it, don't run it.
 #
-#   ensure_packages          installs the Debian packages that are missing
-#   start_xvfb               a virtual X display of its own; exports DISPLAY
-#   start_wine               the Wine prefix and a persistent Wine server
-#   track_pid PID            a process of the caller's to stop at the end
-#   configure_preset P DIR   configures the CMake preset P in the build tree DIR
+#   ensure_packages GROUP...  installs the Debian packages of the groups below
+#                             that are missing
+#   start_xvfb                a virtual X display of its own; exports DISPLAY
+#   start_wine                the Wine prefix and a persistent Wine server
+#   track_pid PID             a process of the caller's to stop at the end
+#   untrack_pid PID           one that the caller has waited for itself
+#   configure_preset P DIR    configures the CMake preset P in the build tree DIR
+#   run_fuzzer DIR TARGET SECONDS [OPTION...]
+#                             runs the built fuzz target TARGET of the tree DIR
 #
 # Whatever these start is stopped again when the sourcing script exits, and
 # only that: a display or a Wine server that was already running stays.
 #
-# S2P_WINEPREFIX overrides the Wine prefix (default: build/wineprefix).
+# S2P_WINEPREFIX overrides the Wine prefix (default: build/wineprefix);
+# S2P_JOBS the number of jobs of a build (default: nproc, the processors).
 
 S2P_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+S2P_JOBS=${S2P_JOBS:-$(nproc)}
 
+# The packages, in groups of what needs them; each script installs only the
+# groups it uses, and scripts/test.sh, which CI runs on a clean machine, every
+# group that a test or a build of it needs. scripts/printable_table.py, run by
+# hand, needs python3 and unicode-data.
+S2P_PACKAGES_CMAKE=(cmake ninja-build)
+S2P_PACKAGES_NATIVE=(g++ libgtest-dev zlib1g-dev libpng-dev)
+S2P_PACKAGES_WINDOWS=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest)
+S2P_PACKAGES_WINDOWS_CLANG=(clang-16 lld-16)
+S2P_PACKAGES_WINE=(wine64 xvfb)
+# The fault scripts show an image with xwud.
+S2P_PACKAGES_WINE_TESTS=(x11-apps)
+# The memory check of the deflate.
+S2P_PACKAGES_MEMCHECK=(valgrind)
+S2P_PACKAGES_FUZZ=(clang-16 libclang-rt-16-dev zlib1g-dev)
+S2P_PACKAGES_BENCH=(g++ libbenchmark-dev libdeflate-dev pkg-config libpng-dev zlib1g-dev)
+S2P_PACKAGES_LINT=(clang-format-14 clang-tidy-16)
+# scripts/run.sh puts a few X programs on its own display and waits for them.
+S2P_PACKAGES_RUN=(x11-apps x11-utils)
+# Every package any script installs, for setting up a machine by hand.
+# shellcheck disable=SC2034
 S2P_PACKAGES=(
-  cmake g++ make ninja-build
-  googletest libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine64 xvfb x11-apps x11-utils
-  clang-16 libclang-rt-16-dev lld-16
-  clang-format clang-tidy clang-tidy-16
-  python3 unicode-data valgrind
+  "${S2P_PACKAGES_CMAKE[@]}" "${S2P_PACKAGES_NATIVE[@]}" "${S2P_PACKAGES_WINDOWS[@]}"
+  "${S2P_PACKAGES_WINDOWS_CLANG[@]}" "${S2P_PACKAGES_WINE[@]}" "${S2P_PACKAGES_WINE_TESTS[@]}"
+  "${S2P_PACKAGES_MEMCHECK[@]}" "${S2P_PACKAGES_FUZZ[@]}" "${S2P_PACKAGES_BENCH[@]}"
+  "${S2P_PACKAGES_LINT[@]}" "${S2P_PACKAGES_RUN[@]}"
 )
 
 s2p_log() { echo "== $*" >&2; }
 
 ensure_packages() {
-  local missing=() package
-  for package in "${S2P_PACKAGES[@]}" "$@"; do
-    if [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) != installed ]]; then
-      missing+=("$package")
+  local missing=() group package
+  for group in "$@"; do
+    if ! declare -p "S2P_PACKAGES_$group" >/dev/null 2>&1; then
+      s2p_log "no package group $group"
+      return 1
     fi
+    local -n packages=S2P_PACKAGES_$group
+    for package in "${packages[@]}"; do
+      [[ " ${missing[*]} " == *" $package "* ]] && continue
+      if [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) != installed ]]; then
+        missing+=("$package")
+      fi
+    done
+    unset -n packages
   done
   ((${#missing[@]} == 0)) && return 0
   s2p_log "installing ${missing[*]}"
@@ -54,12 +86,29 @@ configure_preset() {
   (cd "$S2P_ROOT" && cmake --preset "$preset" -B "$dir")
 }
 
+# Its corpus grows in the build tree, where a crash input goes too.
+run_fuzzer() {
+  local dir=$1 target=$2 seconds=$3
+  shift 3
+  mkdir -p "$dir/$target-corpus"
+  "$dir/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$dir/$target-" "$@" "$dir/$target-corpus"
+}
+
 S2P_XVFB_PID=
 S2P_WINESERVER_PID=
 S2P_CHILD_PIDS=()
 
 # Stops the process at the end, before the Wine server and the display.
 track_pid() { S2P_CHILD_PIDS+=("$1"); }
+# Once waited for, its number may belong to another process.
+untrack_pid() {
+  local pid kept=()
+  for pid in "${S2P_CHILD_PIDS[@]}"; do
+    [[ $pid == "$1" ]] || kept+=("$pid")
+  done
+  S2P_CHILD_PIDS=("${kept[@]}")
+}
 
 # Xvfb picks the first free display number itself and writes it to the given
 # descriptor once it accepts connections, which is the readiness signal.

@@ -29,15 +29,13 @@ if [[ ! -f $S2P_ROOT/fuzz/${target}_fuzz.cpp ]]; then
   exit 2
 fi
 
-ensure_packages
+ensure_packages CMAKE FUZZ
 out=${S2P_BUILD_DIR:-$S2P_ROOT/build}/fuzz
 configure_preset fuzz "$out" >/dev/null
 # Quiet unless the build fails (Ninja prints compiler errors on its output).
-if ! log=$(cmake --build "$out" -j 2 --target "${target}_fuzz" 2>&1); then
+if ! log=$(cmake --build "$out" -j "$S2P_JOBS" --target "${target}_fuzz" 2>&1); then
   echo "$log" >&2
   exit 1
 fi
 
-mkdir -p "$out/$target-corpus"
-"$out/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$out/$target-" "$@" "$out/$target-corpus"
+run_fuzzer "$out" "$target" "$seconds" "$@"

@@ -2,18 +2,23 @@
 # Checks our own sources against the checked-in settings: clang-format must
 # leave every tracked C++ file as it is, and clang-tidy with .clang-tidy must
 # report nothing on the files of the native build. Ends non-zero on any
-# finding and prints what was found.
+# finding and prints what was found. Installs its two tools when they are
+# missing.
 #
 #   scripts/lint.sh [BUILD_DIR]    (default: build/native; it must be configured)
+#
+# S2P_JOBS sets how many files are checked at once (default: nproc).
 set -uo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$S2P_ROOT
 buildDir=${1:-$root/build/native}
 cd "$root" || exit 1
 
 # The Debian versions that the scripts install. A different clang-format
 # formats some constructs differently; clang-tidy 14 cannot read
 # std::expected, which the error values are built on, so it is 16's.
+ensure_packages LINT || exit 1
 format=clang-format-14
 tidy=clang-tidy-16
 for tool in "$format" "$tidy"; do
@@ -43,21 +48,40 @@ fi
 # clang-tidy reads a source file with the flags it is built with, so it checks
 # the files the native build compiles; headers of ours are checked through
 # them. Files of the Windows build alone are left to its compiler.
-compiled=()
+# The static analyzer of .clang-tidy runs on the product's sources only: on
+# the tests it took most of the time (GoogleTest's macros expand into much
+# for it to walk) and found nothing there. Test-only sources are the tests,
+# the test helpers under tests/ and in the modules' testing/ folders, and the
+# stand-in of the Windows API.
+product=()
+testOnly=()
 for source in "${sources[@]}"; do
   [[ $source == *.cpp ]] || continue
-  grep -qF "\"file\": \"$root/$source\"" "$buildDir/compile_commands.json" && compiled+=("$source")
+  grep -qF "\"file\": \"$root/$source\"" "$buildDir/compile_commands.json" || continue
+  case $source in
+    *_test.cpp | tests/* | */testing/* | winapi/winapi_fake*) testOnly+=("$source") ;;
+    *) product+=("$source") ;;
+  esac
 done
 # clang 16 knows C++23 as c++2b. libstdc++ 12 enables std::expected only
 # when __cpp_concepts reports conditionally trivial special members
 # (202002L); clang 16 implements them but still reports 201907L.
 tidyArgs=(-p "$buildDir" --quiet --header-filter="^$root/([a-z]+)/"
   --extra-arg=-std=c++2b --extra-arg=-D__cpp_concepts=202002L
-  --extra-arg=-Wno-builtin-macro-redefined --extra-arg=-Wno-macro-redefined
-  --checks=-clang-diagnostic-macro-redefined,-clang-diagnostic-builtin-macro-redefined)
+  --extra-arg=-Wno-builtin-macro-redefined --extra-arg=-Wno-macro-redefined)
+quietChecks=-clang-diagnostic-macro-redefined,-clang-diagnostic-builtin-macro-redefined
 report=$(mktemp)
-trap 'rm -f "$report"' EXIT
-printf '%s\n' "${compiled[@]}" | xargs -P 2 -n 4 "$tidy" "${tidyArgs[@]}" >"$report" 2>/dev/null
+trap 's2p_cleanup; rm -f "$report" "$report.jobs"' EXIT
+# One file a clang-tidy, each with its checks; the slow test files first, so
+# that no long one starts last.
+for source in "${testOnly[@]}"; do
+  printf '%s\n' "--checks=$quietChecks,-clang-analyzer-*" "$source"
+done >"$report.jobs"
+for source in "${product[@]}"; do
+  printf '%s\n' "--checks=$quietChecks" "$source"
+done >>"$report.jobs"
+xargs -r -P "$S2P_JOBS" -n 2 "$tidy" "${tidyArgs[@]}" <"$report.jobs" >"$report" 2>/dev/null
+rm -f "$report.jobs"
 findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$report" | sort -u)
 if [[ -n $findings ]]; then
   echo "lint: clang-tidy reports:" >&2
@@ -66,6 +90,7 @@ if [[ -n $findings ]]; then
 fi
 
 if ((failed == 0)); then
-  echo "lint: ${#sources[@]} files formatted, ${#compiled[@]} sources clean under clang-tidy"
+  echo "lint: ${#sources[@]} files formatted, $((${#product[@]} + ${#testOnly[@]})) sources clean" \
+    "under clang-tidy, ${#product[@]} of them under its static analyzer too"
 fi
 exit "$failed"

@@ -15,11 +15,11 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 out=${1:?usage: scripts/run.sh OUT.png}
 
-ensure_packages
+ensure_packages CMAKE WINDOWS WINE RUN
 buildDir=${S2P_BUILD_DIR:-$S2P_ROOT/build}/windows
 configure_preset windows "$buildDir" >/dev/null
 # Quiet unless the build fails (Ninja prints compiler errors on its output).
-if ! log=$(cmake --build "$buildDir" -j 2 --target screen2png 2>&1); then
+if ! log=$(cmake --build "$buildDir" -j "$S2P_JOBS" --target screen2png 2>&1); then
   echo "$log" >&2
   exit 1
 fi

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Builds the checked presets (warnings are errors) and runs every test: the
-# native build's, then the format and lint check of scripts/lint.sh; the
-# windows build's under Wine on a virtual display of its own; the end-to-end
-# tests of the windows-clang build, whose exe is the same program from the
-# second compiler; then each fuzz target of the fuzz build for a short while.
-# Installs what is missing first. Ends non-zero on any failure. The last line
-# counts the tests of the ctest runs, the lint check as one test, each fuzz
-# target as one test and each build that failed as one failed test:
+# native build's; the format and lint check of scripts/lint.sh, beside the
+# Windows builds and their tests; the windows build's tests under Wine on a
+# virtual display of its own; every test of the windows-clang build, the same
+# programs from the second compiler, on the same display; then the fuzz
+# targets of the fuzz build for a short while each, two at a time. Installs
+# what is missing first. Ends non-zero on any failure. The last line counts
+# GoogleTest's cases (a Windows test program runs all of its cases as one
+# ctest test, and its cases count one by one), every other ctest test as one,
+# the lint check as one, each fuzz target as one, and each build that failed
+# as one failed test:
 #
-#   N passed, N failed
+#   N passed, N failed, N skipped
 #
 # S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
 # one folder a preset); S2P_FUZZ_SECONDS sets the time of each fuzz target
-# (default 20, 0 skips them).
+# (default 20, 0 skips them); S2P_JOBS the number of jobs of the builds and
+# of ctest (default: nproc).
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$S2P_ROOT" || exit 1
-ensure_packages || exit 1
+ensure_packages CMAKE NATIVE WINDOWS WINDOWS_CLANG WINE WINE_TESTS MEMCHECK FUZZ BENCH LINT ||
+  exit 1
 
 buildRoot=${S2P_BUILD_DIR:-$S2P_ROOT/build}
 fuzzSeconds=${S2P_FUZZ_SECONDS:-20}
 passed=0
 failed=0
+skipped=0
 logs=$(mktemp -d)
 trap 's2p_cleanup; rm -rf "$logs"' EXIT
 
@@ -32,7 +38,7 @@ build() {
   s2p_log "building $preset in $dir"
   if ! configure_preset "$preset" "$dir" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
-  elif cmake --build "$dir" -j 2; then
+  elif cmake --build "$dir" -j "$S2P_JOBS"; then
     return 0
   fi
   s2p_log "the $preset build failed"
@@ -40,7 +46,26 @@ build() {
   return 1
 }
 
-# Runs one build's tests and adds ctest's counts ("N tests failed out of M").
+# The GoogleTest summary of each test in ctest's log, one line a test:
+# "NAME PASSED SKIPPED FAILED", then "NAME skipped CASE" for each skipped case.
+gtest_counts() {
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; summary = 0; p = s = f = 0; next }
+    /^\[==========\] [0-9]+ tests? from .* ran\./ { summary = 1; next }
+    summary && /^\[  PASSED  \] [0-9]+ tests?\./ { p = $4; next }
+    summary && /^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { s = $4; next }
+    summary && /^\[  FAILED  \] [0-9]+ tests?, listed below:/ { f = $4; next }
+    summary && /^\[  SKIPPED \] / { cases[name] = cases[name] " " $4; next }
+    /^<end of output>$/ && name != "" {
+      if (summary) print name, p, s, f
+      name = ""
+    }
+    END { for (n in cases) print n, "skipped" cases[n] }
+  ' "$1"
+}
+
+# Runs one build's tests and adds their counts: GoogleTest's where a test
+# printed its summary, otherwise ctest's verdict.
 run_ctest() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/ctest-$1.log
   shift
@@ -53,21 +78,51 @@ run_ctest() {
     ((++failed))
     return
   fi
-  local bad=${counts%% *} total=${counts##* }
-  ((passed += total - bad, failed += bad))
+  local -A verdict=()
+  local name
+  while read -r name; do verdict[$name]=failed; done < <(
+    sed -n '/^The following tests FAILED:/,/^[^[:space:]]/s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log")
+  while read -r name; do verdict[$name]=skipped; done < <(
+    sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$log")
+  local -A summary=()
+  local p s f rest
+  while read -r name p s f; do
+    if [[ $p == skipped ]]; then
+      s2p_log "$preset: $name skipped${s:+ $s}${f:+ $f}"
+    else
+      summary[$name]="$p $s $f"
+    fi
+  done < <(gtest_counts "$dir/Testing/Temporary/LastTest.log")
+  local total=${counts##* } seen=0
+  for name in "${!summary[@]}"; do
+    read -r p s f rest <<<"${summary[$name]}"
+    ((passed += p, skipped += s, failed += f, ++seen))
+    # A program that failed with every case passing: it crashed at its end,
+    # or its checks at the exit found something.
+    [[ ${verdict[$name]:-} == failed ]] && ((f == 0)) && ((++failed))
+  done
+  # The tests without a summary of their own count by ctest's verdict.
+  local bad=${counts%% *} none=0
+  for name in "${!verdict[@]}"; do
+    [[ -n ${summary[$name]:-} ]] && continue
+    if [[ ${verdict[$name]} == failed ]]; then
+      ((++failed, ++none))
+    else
+      ((++skipped, ++none))
+    fi
+  done
+  ((passed += total - seen - none))
   ((status == 0 || bad > 0)) || ((++failed))
 }
 
 if build native; then
-  run_ctest native -j 2
-  # On the native build's compile commands.
-  s2p_log "checking format and lint"
-  if bash scripts/lint.sh "$buildRoot/native"; then
-    ((++passed))
-  else
-    s2p_log "the format or lint check failed"
-    ((++failed))
-  fi
+  run_ctest native -j "$S2P_JOBS"
+  # On the native build's compile commands, while the Windows builds are made
+  # and tested.
+  s2p_log "checking format and lint beside the Windows builds"
+  bash scripts/lint.sh "$buildRoot/native" >"$logs/lint.log" 2>&1 &
+  lintPid=$!
+  track_pid "$lintPid"
 fi
 
 # Wine's desktop process, kept up by a program of the build's for the whole
@@ -77,13 +132,14 @@ hold_desktop() {
   track_pid $!
 }
 
+# The tests that show something on the screen or compare what it shows hold
+# the ctest resource "screen"; the rest run beside them.
 windowsReady=
 if build windows; then
   if start_xvfb && start_wine; then
     windowsReady=1
     hold_desktop windows
-    # One at a time: the capture tests read the one screen.
-    run_ctest windows -j 1
+    run_ctest windows -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows tests"
     ((++failed))
@@ -94,29 +150,55 @@ fi
 # Wine server.
 if build windows-clang; then
   if [[ -n $windowsReady ]] || { start_xvfb && start_wine && hold_desktop windows-clang; }; then
-    run_ctest windows-clang -j 1
+    run_ctest windows-clang -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows-clang tests"
     ((++failed))
   fi
 fi
 
+# Two targets at a time, each on a processor of its own where there are two.
 if ((fuzzSeconds > 0)) && build fuzz; then
+  targets=()
   for source in fuzz/*_fuzz.cpp; do
-    [[ -e $source ]] || continue
-    target=$(basename "$source" _fuzz.cpp)
-    s2p_log "fuzzing $target for ${fuzzSeconds}s"
-    if S2P_BUILD_DIR=$buildRoot bash scripts/fuzz.sh "$target" "$fuzzSeconds" \
-      >"$logs/fuzz-$target.log" 2>&1; then
-      ((++passed))
-      tail -n 12 "$logs/fuzz-$target.log" | grep -E '^(stat::number_of_executed_units|Done)' >&2
-    else
-      tail -n 60 "$logs/fuzz-$target.log" >&2
-      s2p_log "fuzz target $target failed"
-      ((++failed))
-    fi
+    [[ -e $source ]] && targets+=("$(basename "$source" _fuzz.cpp)")
+  done
+  for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    pair=("${targets[@]:i:2}")
+    pids=()
+    for target in "${pair[@]}"; do
+      s2p_log "fuzzing $target for ${fuzzSeconds}s"
+      run_fuzzer "$buildRoot/fuzz" "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1 &
+      pids+=($!)
+    done
+    for j in "${!pair[@]}"; do
+      target=${pair[j]}
+      if wait "${pids[j]}"; then
+        ((++passed))
+        s2p_log "fuzz target $target:"
+        tail -n 12 "$logs/fuzz-$target.log" | grep -E '^(stat::number_of_executed_units|Done)' >&2
+      else
+        tail -n 60 "$logs/fuzz-$target.log" >&2
+        s2p_log "fuzz target $target failed"
+        ((++failed))
+      fi
+    done
   done
 fi
 
-echo "$passed passed, $failed failed"
+if [[ -n ${lintPid:-} ]]; then
+  wait "$lintPid"
+  lintStatus=$?
+  untrack_pid "$lintPid"
+  if ((lintStatus == 0)); then
+    cat "$logs/lint.log"
+    ((++passed))
+  else
+    cat "$logs/lint.log" >&2
+    s2p_log "the format or lint check failed"
+    ((++failed))
+  fi
+fi
+
+echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))

@@ -1,4 +1,4 @@
-#include "png/test_crc.h"
+#include "png/testing/test_crc.h"
 
 #include <zlib.h>
 

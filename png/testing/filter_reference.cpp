@@ -1,4 +1,4 @@
-#include "png/filter_reference.h"
+#include "png/testing/filter_reference.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "deflate/zlib_reference.h"
+#include "deflate/testing/zlib_reference.h"
 
 #include <zlib.h>
 

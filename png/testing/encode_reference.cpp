@@ -1,10 +1,10 @@
-#include "png/encode_reference.h"
+#include "png/testing/encode_reference.h"
 
 #include <span>
 #include <vector>
 
-#include "png/filter_reference.h"
 #include "png/stream.h"
+#include "png/testing/filter_reference.h"
 
 namespace png::reference {
 namespace {
