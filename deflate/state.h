@@ -38,6 +38,10 @@ constexpr std::uint32_t kWindowPad = 512;
 // match that it would with zlib's 15.
 constexpr int kHashBits = 16;
 constexpr int kZlibHashBits = 15;
+// The table of 3-byte strings beside the chains of 4-byte hashes: the latest
+// position of each hash only, enough for the nearest 3-byte match, which is
+// the only one that pays (kTooFar).
+constexpr int kHash3Bits = 14;
 constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31.
@@ -58,6 +62,8 @@ struct Buffers {
   // walk gathers four positions with one load each, made side by side,
   // instead of waiting for one load a step.
   std::uint64_t links[kWSize];
+  // The latest position of each hash of three bytes, or 0 for none.
+  std::uint32_t head3[1 << kHash3Bits];
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
@@ -92,6 +98,10 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
   }
 }
 
+inline std::uint32_t Hash3(const std::uint8_t* p) {
+  return ((Load32(p) << 8) * 0x9E3779B1u) >> (32 - kHash3Bits);
+}
+
 struct State {
   State(Consumer& consumer, bool zlib, bool avx2)
       : buffers(new Buffers),
@@ -101,6 +111,7 @@ struct State {
     // Only the hash heads need a value: the rest is written before it is
     // read, and the pages an encode does not reach are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
+    std::memset(buffers->head3, 0, sizeof buffers->head3);
     freq.Reset();
   }
 
