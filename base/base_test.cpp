@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,28 @@ TEST(UtfTest, ConvertsBothWaysAndReplacesWhatIsNotText) {
             u"a\uFFFDb\uFFFD");
   EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
+}
+
+TEST(UtfTest, WellFormedUtf16HasEverySurrogateInAPair) {
+  const auto text = [](std::initializer_list<char16_t> units) { return std::u16string(units); };
+  struct Row {
+    const char* name;
+    std::u16string text;
+    bool wellFormed;
+  } rows[] = {
+      {"empty", u"", true},
+      {"ascii and more", u"Größe 日本.png \uFFFD", true},
+      {"pairs", u"\U0001F600\U0010FFFF", true},
+      {"high alone", text({u'a', 0xD800, u'b'}), false},
+      {"high at the end", text({u'a', 0xDBFF}), false},
+      {"low alone", text({0xDC00}), false},
+      {"reversed pair", text({0xDE00, 0xD83D}), false},
+      {"two highs then a low", text({0xD800, 0xD800, 0xDC00}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(IsWellFormedUtf16(row.text), row.wellFormed);
+  }
 }
 
 TEST(UtfTest, DecodesTheSequenceAtTheStartOrNone) {

@@ -1,48 +1,51 @@
 #pragma once
 
-// The instruction-set dispatch of the vectorised code, in one form for the
-// compilers that build it: GCC and clang (MinGW or not) compile an AVX2
-// function when it is marked for that target, and ask the processor through
-// their built-ins; MSVC compiles any intrinsic anywhere and is asked through
-// cpuid.
+// The instruction-set dispatch of the vectorised code, for GCC and clang
+// (MinGW or not), the only compilers the project builds with. Beyond the
+// x86-64 baseline (SSE2) there is one level: AVX2 together with BMI1 and BMI2, whose
+// bit operations (andn, blsr, shlx) the compiler uses in that code. Every
+// processor with AVX2 has both, but a hypervisor may offer AVX2 alone, so all
+// three are checked: the compile target and the run-time check are made from
+// the one list below.
 //
-//   S2P_TARGET_AVX2    before a function whose body may use AVX2
+//   S2P_AVX2_BEGIN ... S2P_AVX2_END  every function defined in between may
+//                                    use the level
+//   S2P_TARGET_AVX2    before a single function that may use the level
 //   S2P_ALWAYS_INLINE  for the small vector operations, inlined also in
 //                      unoptimised builds, where a call per operation would
 //                      make the code many times slower
-//   HasAvx2()          whether the processor and the system support AVX2
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <immintrin.h>
-#include <intrin.h>
-#define S2P_TARGET_AVX2
-#define S2P_ALWAYS_INLINE __forceinline
+//   HasAvx2()          whether the processor and the system support the level
+
+// The level's features, as the compiler and __builtin_cpu_supports name them.
+#define S2P_AVX2_FEATURES avx2, bmi, bmi2
+
+#define S2P_APPLY(macro, ...) macro(__VA_ARGS__)
+#define S2P_TARGET_STRING(a, b, c) #a "," #b "," #c
+#define S2P_CPU_SUPPORTS(a, b, c) \
+  (__builtin_cpu_supports(#a) && __builtin_cpu_supports(#b) && __builtin_cpu_supports(#c))
+#define S2P_AVX2_TARGET S2P_APPLY(S2P_TARGET_STRING, S2P_AVX2_FEATURES)
+
+// A pragma whose text is macro-expanded first.
+#define S2P_PRAGMA_TEXT(text) _Pragma(#text)
+#define S2P_PRAGMA(text) S2P_PRAGMA_TEXT(text)
+#if defined(__clang__)
+#define S2P_AVX2_BEGIN \
+  S2P_PRAGMA(clang attribute push(__attribute__((target(S2P_AVX2_TARGET))), apply_to = function))
+#define S2P_AVX2_END _Pragma("clang attribute pop")
 #else
-#define S2P_TARGET_AVX2 __attribute__((target("avx2")))
-#define S2P_ALWAYS_INLINE inline __attribute__((always_inline))
+#define S2P_AVX2_BEGIN _Pragma("GCC push_options") S2P_PRAGMA(GCC target(S2P_AVX2_TARGET))
+#define S2P_AVX2_END _Pragma("GCC pop_options")
 #endif
+#define S2P_TARGET_AVX2 __attribute__((target(S2P_AVX2_TARGET)))
+#define S2P_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace base {
 
 // Checked once.
 inline bool HasAvx2() {
   static const bool has = [] {
-#if defined(_MSC_VER) && !defined(__clang__)
-    int info[4] = {};
-    __cpuid(info, 0);
-    if (info[0] < 7) return false;
-    __cpuid(info, 1);
-    constexpr int kOsSavesState = 1 << 27;
-    constexpr int kAvx = 1 << 28;
-    if ((info[2] & kOsSavesState) == 0 || (info[2] & kAvx) == 0) return false;
-    constexpr unsigned kSseAndAvxState = 0x6;
-    if ((_xgetbv(0) & kSseAndAvxState) != kSseAndAvxState) return false;
-    __cpuidex(info, 7, 0);
-    constexpr int kAvx2 = 1 << 5;
-    return (info[1] & kAvx2) != 0;
-#else
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
+    return S2P_APPLY(S2P_CPU_SUPPORTS, S2P_AVX2_FEATURES);
   }();
   return has;
 }

@@ -1,6 +1,5 @@
 #include "base/error.h"
 
-#include <ostream>
 #include <utility>
 
 namespace base {
@@ -10,7 +9,5 @@ Error::Error(std::string message) : message_(std::move(message)) {
 }
 
 Error::Error(const char* message) : Error(std::string(message)) {}
-
-std::ostream& operator<<(std::ostream& out, const Error& error) { return out << error.message_; }
 
 }  // namespace base

@@ -33,8 +33,6 @@ class [[nodiscard]] Error {
   // Two errors are equal when their texts are: the same failure reached by
   // another path is the same failure.
   friend bool operator==(const Error& a, const Error& b) { return a.message_ == b.message_; }
-  // For test failure messages and diagnostics: the text as it stands.
-  friend std::ostream& operator<<(std::ostream& out, const Error& error);
 
  private:
   std::string message_;
@@ -45,5 +43,10 @@ class [[nodiscard]] Error {
 // Functions that return one are declared [[nodiscard]].
 template <class T>
 using Result = std::expected<T, Error>;
+
+// For test failure messages, GoogleTest's printer among them: the text as it
+// stands. Defined in the test support, which only tests link, so that no
+// stream code reaches the program; a use in the program fails to link.
+std::ostream& operator<<(std::ostream& out, const Error& error);
 
 }  // namespace base

@@ -56,6 +56,17 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+bool IsWellFormedUtf16(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Utf8Sequence DecodeUtf8(std::string_view text) {
   if (text.empty()) return {};
   const auto lead = static_cast<std::uint8_t>(text[0]);

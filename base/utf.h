@@ -10,6 +10,9 @@ namespace base {
 // platform is not guaranteed to be valid UTF-16.
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Whether text is well-formed UTF-16: every surrogate is half of a pair.
+bool IsWellFormedUtf16(std::u16string_view text);
+
 // A code point read from the start of UTF-8 text.
 struct Utf8Sequence {
   std::size_t length = 0;  // in bytes; 0 when the text does not start with a valid sequence

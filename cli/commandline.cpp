@@ -48,17 +48,25 @@ std::u16string ReadArgument(std::u16string_view text, std::size_t& pos) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::u16string_view commandLine,
-                                          std::string_view executablePath) {
+std::vector<std::u16string> SplitCommandLineUtf16(std::u16string_view commandLine) {
   if (const std::size_t nul = commandLine.find(u'\0'); nul != std::u16string_view::npos) {
     commandLine = commandLine.substr(0, nul);
   }
-  std::vector<std::string> arguments;
+  std::vector<std::u16string> arguments;
   std::size_t pos = 0;
   for (;;) {
     while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
     if (pos == commandLine.size()) break;
-    arguments.push_back(base::Utf16ToUtf8(ReadArgument(commandLine, pos)));
+    arguments.push_back(ReadArgument(commandLine, pos));
+  }
+  return arguments;
+}
+
+std::vector<std::string> SplitCommandLine(std::u16string_view commandLine,
+                                          std::string_view executablePath) {
+  std::vector<std::string> arguments;
+  for (const std::u16string& argument : SplitCommandLineUtf16(commandLine)) {
+    arguments.push_back(base::Utf16ToUtf8(argument));
   }
   // Without even a program name the executable's own path stands in for it,
   // so that argument 0 always exists.

@@ -14,4 +14,9 @@ namespace cli {
 std::vector<std::string> SplitCommandLine(std::u16string_view commandLine,
                                           std::string_view executablePath);
 
+// The same split with the arguments exactly as the text holds them, in
+// UTF-16, unpaired surrogates included. A text that is empty or only spaces
+// and tabs gives none.
+std::vector<std::u16string> SplitCommandLineUtf16(std::u16string_view commandLine);
+
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,16 @@ TEST(SplitCommandLineTest, ConvertsToUtf8) {
       {"high surrogate before a blank", u"prog \xD800 b", {"prog", "\xEF\xBF\xBD", "b"}},
       {"reversed pair", u"\xDE00\xD83D", {"\xEF\xBF\xBD\xEF\xBF\xBD"}},
   });
+}
+
+// The same split, with nothing converted: what the system would be handed.
+TEST(SplitCommandLineTest, TheUtf16FormKeepsTheArgumentsExactly) {
+  const auto text = [](std::initializer_list<char16_t> units) { return std::u16string(units); };
+  EXPECT_EQ(SplitCommandLineUtf16(u" \t "), std::vector<std::u16string>{});
+  EXPECT_EQ(SplitCommandLineUtf16(u"prog \"a b\"\\\"c \xD800\0d"sv),
+            (std::vector<std::u16string>{u"prog", u"a b\"c", text({0xD800})}));
+  EXPECT_EQ(SplitCommandLineUtf16(u"prog \xDC00\xD800 \U0001F600"),
+            (std::vector<std::u16string>{u"prog", text({0xDC00, 0xD800}), u"\U0001F600"}));
 }
 
 TEST(SplitCommandLineTest, StopsAtTheFirstNul) {

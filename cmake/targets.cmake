@@ -9,13 +9,13 @@
 
 option(SCREEN2PNG_WERROR "Treat warnings in our own targets as errors" OFF)
 
-if(MSVC)
-  set(S2P_WARNINGS /W4 /permissive-)
-  set(S2P_WARNINGS_AS_ERRORS /WX)
-else()
-  set(S2P_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
-  set(S2P_WARNINGS_AS_ERRORS -Werror)
+# GCC and clang only: the vectorised code is marked for its instruction set
+# with their attributes and pragmas (base/cpu.h), and the flags are theirs.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  message(FATAL_ERROR "screen2png builds with GCC or clang, not ${CMAKE_CXX_COMPILER_ID}")
 endif()
+set(S2P_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+set(S2P_WARNINGS_AS_ERRORS -Werror)
 
 # Includes are written from the source root ("png/png.h"); the generated
 # headers (version/version.h) come from the build tree's mirror of it.
@@ -49,7 +49,8 @@ endfunction()
 function(s2p_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   s2p_add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  # Errors print to streams through the test support only.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} s2p_error_printer GTest::gtest_main)
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
   else()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +16,27 @@ namespace deflate::internal {
 // is consumed after it.
 class BitWriter {
  public:
+  // The most bits that may be put between two calls of Commit. Commit leaves
+  // up to 7, so the buffer then holds at most 63: a Put's shift stays below
+  // 64, and Commit's word holds every whole byte. (The callers put at most
+  // 51: a block's 3 header bits, then a match's 48.)
+  static constexpr unsigned kMaxPending = 56;
+  static_assert(7 + kMaxPending <= 63);
+
   // Room for the bytes of the biggest symbol past the drain threshold.
   static constexpr std::size_t kSlack = 64;
 
   BitWriter(std::uint8_t* buffer, std::size_t capacity, Consumer& consumer)
       : buffer_(buffer), limit_(capacity - kSlack), consumer_(consumer) {}
 
-  // At most 57 bits between two calls of Commit.
+  // At most kMaxPending bits between two calls of Commit, in all.
   void Put(std::uint64_t value, unsigned count) {
+    assert(pending_ + count <= kMaxPending);
     bits_ |= value << count_;
     count_ += count;
+#ifndef NDEBUG
+    pending_ += count;
+#endif
   }
 
   // Moves the whole bytes of the bit buffer out; drains when nearly full.
@@ -33,6 +45,9 @@ class BitWriter {
     pos_ += count_ >> 3;
     bits_ >>= count_ & 56;
     count_ &= 7;
+#ifndef NDEBUG
+    pending_ = 0;
+#endif
     if (pos_ >= limit_) Drain();
   }
 
@@ -68,6 +83,9 @@ class BitWriter {
   std::size_t pos_ = 0;
   std::uint64_t bits_ = 0;
   unsigned count_ = 0;
+#ifndef NDEBUG
+  unsigned pending_ = 0;  // put since the last Commit, for the budget's check
+#endif
   Consumer& consumer_;
   base::Error error_;
 };

@@ -1,6 +1,7 @@
 #include "deflate/deflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/cpu.h"
@@ -35,7 +36,7 @@ void Slide(State& s) {
   const std::uint32_t from = s.strstart - s.base - kWSize;
   std::memmove(s.buffers->window, s.buffers->window + from, end - from);
   s.base += from;
-  if (s.base < kRebaseAt) return;
+  if (s.base < s.rebaseAt) return;
   // A whole number of windows, so that each position keeps its links' slot.
   const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
@@ -50,9 +51,11 @@ void Slide(State& s) {
 }  // namespace
 }  // namespace internal
 
-Encoder::Encoder(Consumer& out, Options options)
-    : state_(std::make_unique<internal::State>(out, options.zlibHash,
-                                               base::HasAvx2() && !options.sse2Only)) {
+Encoder::Encoder(Consumer& out) : Encoder(out, internal::Settings{}) {}
+
+Encoder::Encoder(Consumer& out, const internal::Settings& settings)
+    : state_(
+          std::make_unique<internal::State>(out, settings, base::HasAvx2() && !settings.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }
@@ -85,7 +88,8 @@ base::Error Encoder::Finish() {
   if (s.bits.Failed()) return s.bits.Failure();
   if (s.finished) return "deflate: the stream is already finished";
   s.finished = true;
-  // Matches are compared past the data's end: make those bytes defined.
+  // Matches are compared past the data's end: zeros there, as on the
+  // window's first fill, rather than what a move of the window left.
   const std::uint32_t end = s.strstart - s.base + s.lookahead;
   std::memset(s.buffers->window + end, 0, internal::kWindowPad);
   internal::Process(s, true);
@@ -96,7 +100,7 @@ base::Error Encoder::Finish() {
     s.matchAvailable = false;
   }
   s.FlushBlock(true);
-  s.bits.Put(__builtin_bswap32(s.adler), 32);
+  s.bits.Put(std::byteswap(s.adler), 32);
   s.bits.Commit();
   s.bits.Drain();
   if (s.bits.Failed()) return s.bits.Failure();

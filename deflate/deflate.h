@@ -9,8 +9,8 @@
 
 // A zlib-format deflate encoder at fixed settings: header 78 9C, a 32 KiB
 // window, lazy matching with good length 8, lazy match 16, nice length 128 and
-// chain length 128 (zlib's level 6), and the Adler-32 trailer. Portable C++;
-// SSE2 everywhere, AVX2 where the CPU has it.
+// chain length 128 (zlib's level 6), and the Adler-32 trailer. For x86-64,
+// built with GCC or clang: SSE2 everywhere, AVX2 where the processor has it.
 //
 // zlib's <zlib.h> declares a function named deflate, which cannot share a
 // translation unit with this namespace: keep zlib's calls in files of their
@@ -19,7 +19,9 @@ namespace deflate {
 
 namespace internal {
 struct State;
-}
+struct Settings;
+class TestSeam;
+}  // namespace internal
 
 // Receives the compressed stream in pieces of any size. A failure stops the
 // encoder: Write and Finish return it unchanged, and every later call returns
@@ -32,23 +34,15 @@ class Consumer {
 
 // One zlib stream. Bytes go in with any number of writes, then one Finish;
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
-// (and a stored block's bytes straight from the window). Memory is one
-// allocation of about 400 KiB at construction (64 KiB window, hash heads,
-// chain links, a block's symbols, the output buffer), whatever the input.
+// (and a stored block's bytes straight from the window). Memory is two
+// allocations at construction, whatever the input: the buffers, 737,792
+// bytes (the 64 KiB window and its padding, 256 KiB of hash heads, 256 KiB of
+// chain links, 64 KiB of heads of 3-byte strings, 64 KiB of a block's
+// symbols, the 16 KiB output buffer), and the state of about 1.4 KiB.
 // Once finished, Write and Finish fail.
 class Encoder {
  public:
-  struct Options {
-    // zlib's own hash of three bytes instead of ours of four: the output is
-    // then zlib's level 6 byte for byte (for the tests; slower, and a little
-    // bigger on most screens).
-    bool zlibHash = false;
-    // SSE2 code only, also where the processor has AVX2 (for the tests).
-    bool sse2Only = false;
-  };
-
-  explicit Encoder(Consumer& out) : Encoder(out, Options{}) {}
-  Encoder(Consumer& out, Options options);
+  explicit Encoder(Consumer& out);
   ~Encoder();
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
@@ -58,6 +52,10 @@ class Encoder {
   base::Error Finish();
 
  private:
+  // The tests' settings (deflate/test_seam.h).
+  friend class internal::TestSeam;
+  Encoder(Consumer& out, const internal::Settings& settings);
+
   std::unique_ptr<internal::State> state_;
 };
 

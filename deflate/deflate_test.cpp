@@ -15,6 +15,8 @@
 
 #include "base/cpu.h"
 #include "deflate/adler32.h"
+#include "deflate/bit_writer.h"
+#include "deflate/test_seam.h"
 #include "deflate/zlib_reference.h"
 
 #if defined(S2P_BENCH_IMAGES)
@@ -39,9 +41,9 @@ class Collect final : public deflate::Consumer {
 
 // Compresses input written in parts of the sizes that next() gives.
 Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
-               deflate::Encoder::Options options = {}) {
+               const deflate::internal::Settings& settings = {}) {
   Collect sink;
-  deflate::Encoder encoder(sink, options);
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   std::size_t pos = 0;
   while (pos < input.size()) {
     const std::size_t n = std::min(next(), input.size() - pos);
@@ -52,9 +54,9 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
   return sink.out;
 }
 
-Bytes Compress(const Bytes& input, deflate::Encoder::Options options = {}) {
+Bytes Compress(const Bytes& input, const deflate::internal::Settings& settings = {}) {
   return Compress(
-      input, [&] { return input.size(); }, options);
+      input, [&] { return input.size(); }, settings);
 }
 
 void ExpectRoundTrip(const Bytes& input, const Bytes& stream) {
@@ -283,6 +285,43 @@ TEST(DeflateEncoder, ConsumerFailureIsReturnedUnchangedAndSticky) {
     EXPECT_EQ(first, FailingConsumer::kText);
     EXPECT_EQ(encoder.Write({input.data(), 100}), FailingConsumer::kText);
     EXPECT_EQ(encoder.Finish(), FailingConsumer::kText);
+  }
+}
+
+// The bit writer's budget, kMaxPending bits between two commits, after every
+// count of bits that a commit can leave over: the bytes are those of the
+// same bits packed one at a time, least significant first.
+TEST(DeflateBitWriter, KeepsEveryBitOfAFullBudgetAfterAnyRemainder) {
+  using deflate::internal::BitWriter;
+  const std::uint64_t pattern = 0xB5C3'96E1'D2A7'4F0Dull;
+  for (unsigned lead = 0; lead <= 7; ++lead) {
+    SCOPED_TRACE(lead);
+    // (bits, value), 0 bits for a commit: lead bits, a commit, the budget in
+    // three pieces, a commit, and a byte.
+    const std::vector<std::pair<unsigned, std::uint64_t>> pieces = {
+        {lead, 0x55},       {0, 0}, {20, pattern}, {28, pattern >> 20},
+        {8, pattern >> 48}, {0, 0}, {8, 0xA5}};
+    static_assert(20 + 28 + 8 == BitWriter::kMaxPending);
+    Collect sink;
+    std::uint8_t buffer[256];
+    BitWriter writer(buffer, sizeof buffer, sink);
+    std::vector<bool> bits;
+    for (const auto& [count, value] : pieces) {
+      if (count == 0) {
+        writer.Commit();
+        continue;
+      }
+      const std::uint64_t masked = value & ((std::uint64_t{1} << count) - 1);
+      writer.Put(masked, count);
+      for (unsigned i = 0; i < count; ++i) bits.push_back((masked >> i & 1) != 0);
+    }
+    writer.AlignToByte();
+    writer.Drain();
+    Bytes expected((bits.size() + 7) / 8);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      if (bits[i]) expected[i / 8] = static_cast<std::uint8_t>(expected[i / 8] | 1 << (i % 8));
+    }
+    EXPECT_TRUE(sink.out == expected);
   }
 }
 

@@ -1,32 +1,31 @@
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
+#include "base/cpu.h"
 #include "deflate/state.h"
 
 namespace deflate::internal {
 namespace {
 
 inline std::uint32_t FirstDifference64(std::uint64_t x) {
-  return static_cast<std::uint32_t>(__builtin_ctzll(x)) >> 3;
+  return static_cast<std::uint32_t>(std::countr_zero(x)) >> 3;
 }
 
 }  // namespace
 
-// Always inlined, also in unoptimised builds.
-#define S2P_MATCH_INLINE inline __attribute__((always_inline))
-
 namespace sse2 {
 
 // Eight bytes first, as most matches are short; then 16 at a time.
-S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
+S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
   if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
   for (std::uint32_t i = 8; i < 264; i += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, vb)));
     if (equal != 0xFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(__builtin_ctz(~equal));
+      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
       return len < kMaxMatch ? len : kMaxMatch;
     }
   }
@@ -37,23 +36,18 @@ S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t
 
 }  // namespace sse2
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
-#endif
+S2P_AVX2_BEGIN
 
 namespace avx2 {
 
-S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
+S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
   if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
   for (std::uint32_t i = 8; i < 264; i += 32) {
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, vb)));
     if (equal != 0xFFFFFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(__builtin_ctz(~equal));
+      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
       return len < kMaxMatch ? len : kMaxMatch;
     }
   }
@@ -64,10 +58,6 @@ S2P_MATCH_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t
 
 }  // namespace avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+S2P_AVX2_END
 
 }  // namespace deflate::internal

@@ -1,6 +1,6 @@
-// Linked with an encoder that makes its positions smaller every 256 KiB of
-// input (the product does so near 2 GiB): the stream must not change, which
-// zlib's hash lets us check against zlib's own, and must decode.
+// The encoder made to make its positions smaller every 256 KiB of input (the
+// program's does so near 2 GiB): the stream must not change, which zlib's
+// hash lets us check against zlib's own, and must decode.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deflate/deflate.h"
+#include "deflate/test_seam.h"
 #include "deflate/zlib_reference.h"
 
 namespace {
@@ -25,9 +26,10 @@ class Collect final : public deflate::Consumer {
   Bytes out;
 };
 
-Bytes Compress(const Bytes& input, deflate::Encoder::Options options) {
+Bytes Compress(const Bytes& input, deflate::internal::Settings settings) {
+  settings.rebaseAt = 262144;
   Collect sink;
-  deflate::Encoder encoder(sink, options);
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   for (std::size_t pos = 0; pos < input.size(); pos += 10007) {
     const std::size_t n = std::min<std::size_t>(10007, input.size() - pos);
     EXPECT_FALSE(encoder.Write({input.data() + pos, n}).Failed());

@@ -8,6 +8,7 @@
 
 #include "deflate/bit_writer.h"
 #include "deflate/deflate.h"
+#include "deflate/test_seam.h"
 #include "deflate/trees.h"
 
 // The encoder's state, shared by the matcher (compiled once for each
@@ -44,13 +45,9 @@ constexpr int kZlibHashBits = 15;
 constexpr int kHash3Bits = 14;
 constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
-// the window's bytes move, never the hash table, until positions near 2^31.
+// the window's bytes move, never the hash table, until positions near 2^31
+// (Settings::rebaseAt).
 constexpr std::uint32_t kOrigin = 1 << 16;
-#if defined(S2P_DEFLATE_REBASE_AT)
-constexpr std::uint32_t kRebaseAt = S2P_DEFLATE_REBASE_AT;  // a test build's
-#else
-constexpr std::uint32_t kRebaseAt = 1u << 31;
-#endif
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
@@ -67,6 +64,8 @@ struct Buffers {
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
+// The size that deflate.h gives.
+static_assert(sizeof(Buffers) == 737792);
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -103,15 +102,22 @@ inline std::uint32_t Hash3(const std::uint8_t* p) {
 }
 
 struct State {
-  State(Consumer& consumer, bool zlib, bool avx2)
+  State(Consumer& consumer, const Settings& settings, bool avx2)
       : buffers(new Buffers),
         bits(buffers->out, kOutBytes, consumer),
-        zlibHash(zlib),
-        useAvx2(avx2) {
-    // Only the hash heads need a value: the rest is written before it is
-    // read, and the pages an encode does not reach are never touched.
+        zlibHash(settings.zlibHash),
+        useAvx2(avx2),
+        rebaseAt(settings.rebaseAt) {
+    // The hash heads start empty. A comparison may read a few bytes past
+    // the data (its result never counts them), which on the window's first
+    // fill nothing has written, and the first insert reads the links of
+    // position 0 (only to saturate them): those start as zeros too. The rest
+    // is written before it is read, and the pages an encode does not reach
+    // are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
     std::memset(buffers->head3, 0, sizeof buffers->head3);
+    std::memset(buffers->window, 0, sizeof buffers->window);
+    buffers->links[0] = 0;
     freq.Reset();
   }
 
@@ -158,6 +164,7 @@ struct State {
 
   bool zlibHash;
   bool useAvx2;
+  std::uint32_t rebaseAt;
   std::uint32_t adler = 1;
   bool finished = false;
 };

@@ -232,20 +232,21 @@ class Builder {
   std::uint8_t depth_[2 * kLCodes + 1];
 };
 
-// The code-length sequence as zlib's scan_tree and send_tree cut it into
-// runs; visit(symbol, extraValue, extraBits) for each code-length symbol.
+// The code-length sequence of the tree's lengths up to maxCode as zlib's
+// scan_tree and send_tree cut it into runs; visit(symbol, extraValue,
+// extraBits) for each code-length symbol. (zlib writes a guard length past
+// maxCode into the tree; here the last length is followed by none, -1.)
 template <class Visit>
-void ForEachLengthSymbol(Tree& tree, int maxCode, Visit visit) {
+void ForEachLengthSymbol(const Tree& tree, int maxCode, Visit visit) {
   int prevLen = -1;
   int nextLen = tree.len[0];
   int count = 0;
   int maxCount = 7;
   int minCount = 4;
   if (nextLen == 0) maxCount = 138, minCount = 3;
-  tree.len[maxCode + 1] = 0xFFFF;  // guard
   for (int n = 0; n <= maxCode; ++n) {
     const int curLen = nextLen;
-    nextLen = tree.len[n + 1];
+    nextLen = n < maxCode ? tree.len[n + 1] : -1;
     if (++count < maxCount && curLen == nextLen) continue;
     if (count < minCount) {
       do visit(curLen, 0u, 0u);
@@ -288,8 +289,7 @@ void WriteSymbols(const Codes& codes, std::span<const Symbol> symbols, BitWriter
   for (int lc = 0; lc < 256; ++lc) {
     const int code = kTables.lengthCode[lc];
     const int sym = code + kLiterals + 1;
-    // Unused codes may hold the run scan's guard length.
-    const unsigned len = codes.litLen[sym] <= kMaxBits ? codes.litLen[sym] : 0;
+    const unsigned len = codes.litLen[sym];
     const auto extra =
         kExtraLbits[code] == 0 ? 0u : static_cast<std::uint32_t>(lc - kTables.baseLength[code]);
     lengthBits[lc] = codes.litCode[sym] | extra << len;

@@ -8,6 +8,7 @@
 #include "base/utf.h"
 #include "file/longpath.h"
 #include "file/system_error.h"
+#include "winapi/winapi.h"
 
 namespace file {
 namespace {
@@ -58,13 +59,14 @@ base::Result<TargetFile> TargetFile::Create(const std::string& path) {
     return std::unexpected(FileError("open", path, SystemErrorText(winapi::kErrorFileNotFound)));
   }
   // The system would stop reading the name at a NUL and open another file.
-  if (path.find('\0') != std::string::npos) {
-    return std::unexpected(FileError("open", path, SystemErrorText(kErrorInvalidName)));
-  }
+  if (path.find('\0') != std::string::npos) return std::unexpected(InvalidNameError(path));
   const std::u16string systemPath = base::Utf8ToUtf16(ExtendedLengthPath(path));
+  // Read sharing only: a second writer, another run say, would interleave its
+  // bytes with ours, and each would report success for a file that is
+  // neither's. While either holds the file the other's open fails.
   const auto created = winapi::CreateFileW(systemPath, winapi::kGenericRead | winapi::kGenericWrite,
-                                           winapi::kFileShareRead | winapi::kFileShareWrite,
-                                           winapi::kCreateAlways, winapi::kFileAttributeNormal);
+                                           winapi::kFileShareRead, winapi::kCreateAlways,
+                                           winapi::kFileAttributeNormal);
   if (created.value == winapi::kInvalidFile) {
     if (IsExistingFolder(systemPath)) {
       return std::unexpected(FileError("open", path, "is a directory"));
@@ -72,6 +74,14 @@ base::Result<TargetFile> TargetFile::Create(const std::string& path) {
     return std::unexpected(FileError("open", path, SystemErrorText(created.lastError)));
   }
   return TargetFile(path, created.value);
+}
+
+void TargetFile::Close(winapi::File file) { winapi::CloseHandle(file); }
+
+winapi::File TargetFile::NoFile() { return winapi::kInvalidFile; }
+
+base::Error InvalidNameError(const std::string& path) {
+  return FileError("open", path, SystemErrorText(kErrorInvalidName));
 }
 
 base::Error TargetFile::Write(std::span<const std::uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/panic.h"
+#include "base/utf.h"
 #include "file/system_error.h"
 #include "winapi/winapi_fake.h"
 
@@ -179,6 +180,96 @@ TEST_F(TargetFileTest, LongPathsReachTheSystemInExtendedFormAndErrorsShowThemAsG
   ASSERT_TRUE(TargetFile::Create(path).has_value());
   EXPECT_EQ(Fake().createdPaths.back(),
             u"\\\\?\\C:\\shots\\" + std::u16string(250, u'x') + u".png");
+}
+
+// Each beside its short form, which goes as given: the system cleans that up
+// itself.
+TEST_F(TargetFileTest, LongPathsReachTheSystemAsTheSystemReadsTheirShortForms) {
+  const std::string longFolder = "C:\\" + std::string(120, 'x') + "\\" + std::string(130, 'y');
+  const std::u16string longFolder16 = base::Utf8ToUtf16(longFolder);
+  struct Row {
+    const char* name;
+    std::string tail;
+    std::u16string longSystemPath;
+  } rows[] = {
+      {"trailing dot", "\\a.png.", u"\\\\?\\" + longFolder16 + u"\\a.png"},
+      {"trailing space", "\\a.png ", u"\\\\?\\" + longFolder16 + u"\\a.png"},
+      {"folder with a trailing dot", "\\dir.\\b.png", u"\\\\?\\" + longFolder16 + u"\\dir\\b.png"},
+      {"NUL", "\\NUL", longFolder16 + u"\\NUL"},
+      {"CON", "\\CON", longFolder16 + u"\\CON"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(TargetFile::Create("C:\\shots" + row.tail).has_value());
+    EXPECT_EQ(Fake().createdPaths.back(), u"C:\\shots" + base::Utf8ToUtf16(row.tail));
+    ASSERT_TRUE(TargetFile::Create(longFolder + row.tail).has_value());
+    EXPECT_EQ(Fake().createdPaths.back(), row.longSystemPath);
+  }
+  // Errors still show the path as given.
+  Fake().failures["CreateFileW"] = {~std::uintptr_t{0}, 5};
+  const auto failed = TargetFile::Create(longFolder + "\\a.png. ");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "open " + longFolder + "\\a.png. : Access is denied.");
+}
+
+// A second writer would mix its bytes with ours. The target shares reading
+// only, so it is not opened while another holds it for writing or without
+// sharing reading and writing, and another cannot open it for writing while
+// it is open; the other's file stays as it was.
+TEST_F(TargetFileTest, NoOtherWriterWhileTheTargetIsOpenEitherWay) {
+  constexpr std::uint32_t kRead = winapi::kGenericRead;
+  constexpr std::uint32_t kWrite = winapi::kGenericWrite;
+  constexpr std::uint32_t kShareBoth = winapi::kFileShareRead | winapi::kFileShareWrite;
+  const std::string violation =
+      "open C:\\shots\\a.png: The process cannot access the file because it is being used by "
+      "another process.";
+  struct Row {
+    const char* name;
+    winapi::fake::OpenMode heldElsewhere;
+    bool opens;
+  } rows[] = {
+      {"a writer that shares both", {kRead | kWrite, kShareBoth}, false},
+      {"a writer that shares nothing", {kWrite, 0}, false},
+      {"a reader that shares both", {kRead, kShareBoth}, true},
+      {"a reader that shares reading only", {kRead, winapi::kFileShareRead}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    winapi::fake::Reset();
+    Fake().files[u"C:\\shots\\a.png"] = "the other's bytes";
+    Fake().heldElsewhere[u"C:\\shots\\a.png"] = row.heldElsewhere;
+    const auto file = TargetFile::Create("C:\\shots\\a.png");
+    EXPECT_EQ(file.has_value(), row.opens);
+    if (!row.opens) {
+      EXPECT_EQ(file.error(), violation);
+      EXPECT_EQ(Fake().files[u"C:\\shots\\a.png"], "the other's bytes");
+    }
+  }
+
+  winapi::fake::Reset();
+  {
+    auto first = TargetFile::Create("C:\\shots\\a.png");
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->Write(Bytes("first")), "");
+    const auto second = TargetFile::Create("C:\\shots\\a.png");
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), violation);
+    EXPECT_EQ(winapi::CreateFileW(u"C:\\shots\\a.png", kWrite, kShareBoth, winapi::kCreateAlways,
+                                  winapi::kFileAttributeNormal)
+                  .lastError,
+              32u);
+    EXPECT_EQ(Fake().files[u"C:\\shots\\a.png"], "first");
+  }
+  EXPECT_TRUE(TargetFile::Create("C:\\shots\\a.png").has_value());  // closed, it opens again
+}
+
+TEST_F(TargetFileTest, AnInvalidNameIsRefusedWithTheSystemsTextAndNoFileCall) {
+  Fake().systemMessages[123] =
+      u"The filename, directory name, or volume label syntax is incorrect.\r\n";
+  EXPECT_EQ(InvalidNameError("x\xEF\xBF\xBD.png"),
+            "open x\xEF\xBF\xBD.png: The filename, directory name, or volume label syntax is "
+            "incorrect.");
+  EXPECT_EQ(Fake().log, (Log{"FormatMessageW"}));
 }
 
 TEST_F(TargetFileTest, NonAsciiPathsReachTheSystemAsUtf16) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "deflate/deflate.h"
+#include "deflate/test_seam.h"
 #include "deflate/zlib_reference.h"
 
 namespace {
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
   const std::size_t limit = (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : SIZE_MAX;
   Collect sink(limit);
-  deflate::Encoder encoder(sink, {.zlibHash = (flags & 1) != 0, .sse2Only = (flags & 8) != 0});
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(
+      sink, {.zlibHash = (flags & 1) != 0, .sse2Only = (flags & 8) != 0});
   base::Error error;
   std::size_t pos = 0;
   std::size_t next = 0;

@@ -10,29 +10,30 @@ namespace {
 
 constexpr int kFailure = 2;
 
-// The report may itself fail to be made or written, out of memory again:
-// the status still tells the failure.
-template <class MakeReport>
-void TryReport(Console& console, MakeReport makeReport) noexcept {
+}  // namespace
+
+int ReportAbnormalEnd(Console& console) noexcept {
   try {
-    console.Err(makeReport());
+    try {
+      throw;
+    } catch (const base::Panic& panic) {
+      console.Err(base::PanicReport(panic));
+    } catch (const std::exception& failure) {
+      console.Err(base::PanicReport(base::Panic(failure.what())));
+    } catch (...) {
+      console.Err(base::PanicReport(base::Panic("unknown exception")));
+    }
   } catch (...) {
   }
+  return kFailure;
 }
-
-}  // namespace
 
 int GuardedEntry(Console& console, const std::function<int()>& program) {
   try {
     return program();
-  } catch (const base::Panic& panic) {
-    TryReport(console, [&] { return base::PanicReport(panic); });
-  } catch (const std::exception& failure) {
-    TryReport(console, [&] { return base::PanicReport(base::Panic(failure.what())); });
   } catch (...) {
-    TryReport(console, [] { return base::PanicReport(base::Panic("unknown exception")); });
+    return ReportAbnormalEnd(console);
   }
-  return kFailure;
 }
 
 }  // namespace app

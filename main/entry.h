@@ -13,4 +13,11 @@ namespace app {
 // own abort.
 int GuardedEntry(Console& console, const std::function<int()>& program);
 
+// The abnormal end of the exception being handled, for a catch block only:
+// writes its report (a base::Panic's, or one made from any other exception)
+// to console's standard error and returns the status 2. A report that cannot
+// be made or written, out of memory again, is left out: the status still
+// tells the failure.
+int ReportAbnormalEnd(Console& console) noexcept;
+
 }  // namespace app

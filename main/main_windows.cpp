@@ -1,6 +1,6 @@
 // The Windows entry: start-up, then the portable run, with every exception
 // that escapes either turned into the abnormal end.
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 #include "main/console.h"
 #include "main/entry.h"
 #include "main/run.h"
@@ -9,7 +9,8 @@
 int main() {
   app::StandardConsole console;
   return app::GuardedEntry(console, [&] {
-    const std::vector<std::string> arguments = app::StartUp();
-    return app::Run(arguments, console, capture::CaptureScreen);
+    const app::CommandLine commandLine = app::StartUp();
+    return app::Run(commandLine.arguments, console,
+                    app::TargetCapture(commandLine, app::CaptureScreen));
   });
 }

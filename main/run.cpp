@@ -1,10 +1,10 @@
 #include "main/run.h"
 
-#include <exception>
 #include <span>
 
 #include "base/panic.h"
 #include "cli/flags.h"
+#include "main/entry.h"
 #include "version/version.h"
 
 namespace app {
@@ -18,15 +18,16 @@ int CaptureRun(const std::string& target, Console& console, const CaptureFunctio
     base::Operation operation("main.CaptureRun");
     const base::Error error = capture(target);
     if (!error.Failed()) return kSuccess;
-    base::RaiseError(error);
-  } catch (const base::Panic& panic) {
-    console.Err(base::PanicReport(panic));
-  } catch (const std::exception& failure) {
-    // Out of memory for a huge display, say: still the abnormal end, not a
-    // crash with a status of the runtime's choosing.
-    console.Err(base::PanicReport(base::Panic(failure.what())));
+    // The report names the operations that were running where the error
+    // was made, not these.
+    console.Err(base::PanicReport(base::Panic(error.Message(), error.Operations())));
+    return kFailure;
+  } catch (...) {
+    // A panic inside the capture, after its owners have released; or out of
+    // memory for a huge display, say: still the abnormal end, not a crash
+    // with a status of the runtime's choosing.
+    return ReportAbnormalEnd(console);
   }
-  return kFailure;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "base/owner.h"
 #include "base/panic.h"
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 #include "main/test_console.h"
 #include "winapi/winapi_fake.h"
 
@@ -171,7 +171,7 @@ TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
     Fake().files[u"C:\\nowhere\\a.png"] = "old contents";
     Fake().failures[row.failingCall] = row.failure;
     test::RecordingConsole console;
-    EXPECT_EQ(app::Run({"shot", "C:\\nowhere\\a.png"}, console, capture::CaptureScreen), 2);
+    EXPECT_EQ(app::Run({"shot", "C:\\nowhere\\a.png"}, console, app::CaptureScreen), 2);
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(console.err, row.report);
     EXPECT_EQ(Fake().log, row.log);

@@ -1,9 +1,9 @@
 #include "png/chunk_writer.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <vector>
+
+#include "png/crc32.h"
 
 namespace png {
 namespace {
@@ -34,8 +34,7 @@ base::Error ChunkWriter::WriteFramed(const char (&type)[5], std::span<std::uint8
   PutBigEndian32(p, static_cast<std::uint32_t>(length));
   std::memcpy(p + 4, type, 4);
   // The CRC covers the type and the data, which lie next to each other.
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), p + 4, static_cast<uInt>(4 + length));
-  PutBigEndian32(p + kHeaderSize + length, static_cast<std::uint32_t>(crc));
+  PutBigEndian32(p + kHeaderSize + length, Crc32({p + 4, 4 + length}));
   return WriteBytes(frame);
 }
 

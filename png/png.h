@@ -32,7 +32,7 @@ struct ImageView {
 // Each row gets the cheapest of the Up, Paeth, None, Sub and Average filters;
 // deflate at zlib level 6's settings.
 // Fails before writing anything with "png: invalid format: invalid image
-// size: WxH" when a side is not in 1 .. 2^32 - 1. The first failed write stops
+// size: WxH" when a side is not in 1 .. 2^31 - 1. The first failed write stops
 // all output and its error is returned unchanged. The sink gets the signature,
 // then one write a chunk. Memory use does not grow with the height.
 [[nodiscard]] base::Error Encode(const ImageView& image, Sink& sink);

@@ -328,6 +328,13 @@ TEST(Encode, RejectsSizesOutsideTheFormatBeforeWriting) {
       {"zero height", 5, 0, "png: invalid format: invalid image size: 5x0"},
       {"both zero", 0, 0, "png: invalid format: invalid image size: 0x0"},
       {"negative", -3, 2, "png: invalid format: invalid image size: -3x2"},
+      // The format's limit is 2^31 - 1 a side, though IHDR's fields are
+      // unsigned 32-bit.
+      {"width 2^31", 2147483648, 1, "png: invalid format: invalid image size: 2147483648x1"},
+      {"height 2^31", 1, 2147483648, "png: invalid format: invalid image size: 1x2147483648"},
+      {"both 2^31", 2147483648, 2147483648,
+       "png: invalid format: invalid image size: 2147483648x2147483648"},
+      {"width 2^32 - 1", 4294967295, 1, "png: invalid format: invalid image size: 4294967295x1"},
       {"width 2^32", 4294967296, 1, "png: invalid format: invalid image size: 4294967296x1"},
       {"height 2^32", 1, 4294967296, "png: invalid format: invalid image size: 1x4294967296"},
   };
@@ -342,7 +349,10 @@ TEST(Encode, RejectsSizesOutsideTheFormatBeforeWriting) {
     EXPECT_EQ(reference::Encode(image, referenceSink), c.error);
     EXPECT_EQ(referenceSink.calls, 0);
   }
-  EXPECT_EQ(CheckSize({pixel.data(), 4294967295, 4294967295, 4}), "");
+  // The largest sides pass the check (such an image is never encoded here).
+  EXPECT_EQ(CheckSize({pixel.data(), 2147483647, 2147483647, 4}), "");
+  EXPECT_EQ(CheckSize({pixel.data(), 2147483647, 1, 4}), "");
+  EXPECT_EQ(CheckSize({pixel.data(), 1, 2147483647, 4}), "");
 }
 
 TEST(Encode, FirstFailedWriteStopsAllOutput) {

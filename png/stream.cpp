@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-constexpr std::int64_t kSideLimit = std::int64_t{1} << 32;
+// IHDR's fields are unsigned 32-bit, but the format allows only 2^31 - 1:
+// decoders reject anything larger.
+constexpr std::int64_t kSideLimit = std::int64_t{1} << 31;
 
 std::array<std::uint8_t, 13> HeaderData(const ImageView& image, ColourType colourType) {
   const auto w = static_cast<std::uint32_t>(image.width);

@@ -13,7 +13,7 @@ namespace png {
 enum class ColourType : std::uint8_t { Truecolour = 2, TruecolourAlpha = 6 };
 
 // "png: invalid format: invalid image size: WxH" when a side is not in
-// 1 .. 2^32 - 1, else empty.
+// 1 .. 2^31 - 1, else empty.
 base::Error CheckSize(const ImageView& image);
 
 // Hands out the image's rows one at a time, top first, each filtered and

@@ -21,7 +21,7 @@ S2P_PACKAGES=(
   wine64 xvfb x11-apps x11-utils
   clang-16 libclang-rt-16-dev lld-16
   clang-format clang-tidy clang-tidy-16
-  python3 unicode-data
+  python3 unicode-data valgrind
 )
 
 s2p_log() { echo "== $*" >&2; }

@@ -23,7 +23,31 @@ struct DibSection {
 };
 std::map<std::uintptr_t, DibSection> dibs;
 std::map<std::uintptr_t, std::uintptr_t> selected;  // memory DC -> selected bitmap
-std::map<std::uintptr_t, std::u16string> openFiles;
+struct OpenFile {
+  std::u16string path;
+  OpenMode mode;
+};
+std::map<std::uintptr_t, OpenFile> openFiles;
+
+// Whether an open with mode may join one that holds the file with held: each
+// must share what the other asks for.
+bool SharesWith(const OpenMode& mode, const OpenMode& held) {
+  const auto asked = [](std::uint32_t access) {
+    return ((access & kGenericRead) != 0 ? kFileShareRead : 0u) |
+           ((access & kGenericWrite) != 0 ? kFileShareWrite : 0u);
+  };
+  return (asked(mode.access) & ~held.share) == 0 && (asked(held.access) & ~mode.share) == 0;
+}
+
+bool SharingViolation(const std::u16string& path, const OpenMode& mode) {
+  if (auto elsewhere = state.heldElsewhere.find(path);
+      elsewhere != state.heldElsewhere.end() && !SharesWith(mode, elsewhere->second)) {
+    return true;
+  }
+  return std::any_of(openFiles.begin(), openFiles.end(), [&](const auto& open) {
+    return open.second.path == path && !SharesWith(mode, open.second.mode);
+  });
+}
 
 constexpr std::uintptr_t kStdOut = 0x11;
 constexpr std::uintptr_t kStdErr = 0x12;
@@ -253,7 +277,7 @@ int BitBlt(MemoryDc destination, int x, int y, int width, int height, ScreenDc, 
   return 1;
 }
 
-CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t, std::uint32_t,
+CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t access, std::uint32_t share,
                              std::uint32_t, std::uint32_t) {
   if (auto* failure = fake::Enter("CreateFileW")) {
     return {File{failure->value}, failure->lastError};
@@ -264,10 +288,11 @@ CallResult<File> CreateFileW(const std::u16string& path, std::uint32_t, std::uin
                                        : std::u16string_view(path);
   if (name.find_first_of(u"*?") != std::u16string_view::npos)
     return {kInvalidFile, 123};  // ERROR_INVALID_NAME
+  if (fake::SharingViolation(path, {access, share})) return {kInvalidFile, 32};
   ++state.liveObjects;
   const std::uintptr_t file = fake::NewHandle();
   fake::Acquired("CloseHandle", file);
-  fake::openFiles[file] = path;
+  fake::openFiles[file] = {path, {access, share}};
   state.files[path].clear();  // CREATE_ALWAYS truncates
   state.createdPaths.push_back(path);
   return {File{file}, 0};
@@ -285,11 +310,11 @@ CallResult<int> WriteFile(File file, const void* data, std::uint32_t size, std::
   if (auto* failure = fake::Enter("WriteFile")) return {0, failure->lastError};
   auto open = fake::openFiles.find(key);
   if (open == fake::openFiles.end()) return {0, 6};  // ERROR_INVALID_HANDLE
-  std::string& contents = state.files[open->second];
+  std::string& contents = state.files[open->second.path];
   std::size_t count = std::min<std::size_t>(size, state.writeChunk);
   if (state.writeCapacity) {
     std::size_t total = 0;
-    for (const auto& [handle, path] : fake::openFiles) total += state.files[path].size();
+    for (const auto& [handle, other] : fake::openFiles) total += state.files[other.path].size();
     const std::size_t room = *state.writeCapacity > total ? *state.writeCapacity - total : 0;
     if (room == 0 && size > 0) return {0, state.writeError};
     count = std::min(count, room);

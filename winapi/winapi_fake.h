@@ -27,6 +27,12 @@ struct Failure {
   int onlyCall = 0;
 };
 
+// How a file is held open: the access asked for and the sharing granted.
+struct OpenMode {
+  std::uint32_t access = 0;
+  std::uint32_t share = 0;
+};
+
 struct BlitCall {
   int x, y, width, height, sourceX, sourceY;
   std::uint32_t rop;
@@ -67,6 +73,10 @@ struct State {
   std::map<std::u16string, std::string> files;
   std::set<std::u16string> folders;
   std::vector<std::u16string> createdPaths;
+  // Files another process holds open, by path. CreateFileW refuses, with
+  // ERROR_SHARING_VIOLATION, an open that these or the stand-in's own open
+  // handles do not share, or that does not share what they hold.
+  std::map<std::u16string, OpenMode> heldElsewhere;
   // WriteFile writes at most this many bytes to files in all, then fails.
   std::optional<std::size_t> writeCapacity;
   std::uint32_t writeError = 112;  // ERROR_DISK_FULL
@@ -77,6 +87,7 @@ struct State {
       {2, u"The system cannot find the file specified.\r\n"},
       {3, u"The system cannot find the path specified.\r\n"},
       {5, u"Access is denied.\r\n"},
+      {32, u"The process cannot access the file because it is being used by another process.\r\n"},
       {112, u"There is not enough space on the disk.\r\n"},
   };
   std::vector<std::uint32_t> formatLanguages;  // the language of each FormatMessageW call

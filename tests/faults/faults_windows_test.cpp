@@ -15,11 +15,12 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/utf.h"
-#include "capture/capture_screen.h"
 #include "file/system_error.h"
+#include "main/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/read_file.h"
@@ -182,7 +183,7 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   for (std::string path : rows) {
     path.resize(32767, 'q');
     SCOPED_TRACE(path.substr(0, 40) + "...");
-    const base::Error error = capture::CaptureScreen(path);
+    const base::Error error = app::CaptureScreen(path);
     const std::string head = "open " + path + ": ";
     ASSERT_TRUE(error.Message().starts_with(head)) << error.Message().substr(0, 200);
     EXPECT_GT(error.Message().size(), head.size());
@@ -192,27 +193,46 @@ TEST(LongInputs, PathsOfThirtyTwoThousandCharactersGiveTheOpenError) {
   EXPECT_TRUE(Files(folder.Path()).empty());
 }
 
-// Lone surrogates become U+FFFD in the argument vector; a target holding one
-// reaches the system in that form or is named in the error.
-TEST(InvalidUtf16, LoneSurrogatesInTheTargetReachTheSystemAsReplacementCharacters) {
+// An unpaired surrogate has no UTF-8 form, and the U+FFFD that stands for it
+// in the argument vector would name another file: the target is refused with
+// the invalid-name error before anything is created, and a file of that other
+// name is left as it was.
+TEST(InvalidUtf16, ATargetWithALoneSurrogateIsRefusedAndNoOtherFileIsWritten) {
   const std::u16string targets[] = {
       u"\xD800.png",
       u"shot\xDC00.png",
       u"\xDC00\xD800.png",
       u"end\xDBFF",
   };
+  const std::string invalidName = SystemText(ERROR_INVALID_NAME);
   for (const std::u16string& target : targets) {
     ScratchFolder folder;
     const std::string asUtf8 = Utf8(target);
     SCOPED_TRACE(asUtf8);
     ASSERT_NE(asUtf8.find("\xEF\xBF\xBD"), std::string::npos);
+    const std::filesystem::path other = folder.Path() / base::Utf8ToUtf16(asUtf8);
+    std::ofstream(other, std::ios::binary) << "another file";
     const ProcessResult result = RunProgram(u"screen2png " + target, folder);
-    const std::string outcome = ExpectCleanEnd(result, asUtf8);
-    Note("  %-20s %s\n", asUtf8.c_str(), outcome.c_str());
-    if (result.exitCode != 0) continue;
+    EXPECT_EQ(result.exitCode, 2u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("panic: open " + asUtf8 + ": " + invalidName + "\n\n"))
+        << result.err;
+    Note("  %-20s %s\n", asUtf8.c_str(),
+         ReportedSystemText(result.err, "panic: open " + asUtf8 + ": ").c_str());
+    EXPECT_EQ(Files(folder.Path()), std::vector<std::filesystem::path>{other});
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(other);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "another file");
+  }
+  // A replacement character typed as such is a name like any other, and so
+  // is a surrogate pair.
+  for (const std::u16string target : {u"\uFFFD.png", u"\U0001F600.png"}) {
+    ScratchFolder folder;
+    SCOPED_TRACE(Utf8(target));
+    const ProcessResult result = RunProgram(u"screen2png " + target, folder);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
     const auto files = Files(folder.Path());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(Utf8(files[0].filename().u16string()), asUtf8);
+    EXPECT_EQ(files[0].filename().u16string(), target);
     ExpectScreenshot(files[0]);
   }
 }
@@ -255,7 +275,7 @@ TEST(InvalidUtf16, LoneSurrogatesInOptionsAndTheProgramNameGiveTheUsualAnswers) 
 TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters) {
   ScratchFolder folder;
   const std::string target = Utf8(folder.Text()) + "\\bad\xFF\xC0-\xED\xA0\x80.png";
-  const base::Error error = capture::CaptureScreen(target);
+  const base::Error error = app::CaptureScreen(target);
   if (error.Failed()) {
     EXPECT_TRUE(error.Message().starts_with("open " + target + ": ")) << error;
     return;
@@ -265,6 +285,133 @@ TEST(InvalidUtf16, InvalidBytesInTheTargetReachTheSystemAsReplacementCharacters)
   EXPECT_EQ(Utf8(files[0].filename().u16string()),
             base::Utf16ToUtf8(base::Utf8ToUtf16("bad\xFF\xC0-\xED\xA0\x80.png")));
   ExpectScreenshot(files[0]);
+}
+
+// Another writer holds the target open, sharing reading and writing as runs
+// used to: the run is refused with the system's sharing violation and the
+// other's bytes stay, for it to go on with. A reader that shares both does
+// not stop the run.
+TEST(SecondWriter, ATargetThatAnotherHoldsOpenForWritingIsLeftAlone) {
+  const std::string violation = SystemText(ERROR_SHARING_VIOLATION);
+  Note("  ERROR_SHARING_VIOLATION: %s\n", violation.c_str());
+  ScratchFolder folder;
+  const std::filesystem::path target = folder.Path() / "held.png";
+  const HANDLE writer =
+      CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+  const auto put = [&](const std::string& bytes) {
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(writer, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    EXPECT_EQ(written, bytes.size());
+  };
+  put("the other writer's bytes");
+  const ProcessResult refused = RunProgram(u"screen2png held.png", folder);
+  put(", and more");
+  CloseHandle(writer);
+  EXPECT_EQ(refused.exitCode, 2u);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(refused.err.starts_with("panic: open held.png: " + violation + "\n\n"))
+      << refused.err;
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the other writer's bytes, and more");
+
+  const HANDLE reader =
+      CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE) << GetLastError();
+  const ProcessResult written = RunProgram(u"screen2png held.png", folder);
+  CloseHandle(reader);
+  EXPECT_EQ(written.exitCode, 0u) << written.err;
+  ExpectScreenshot(target);
+}
+
+// Two runs started together on one target: whichever opens it second is
+// refused while the first writes, so the file always holds one whole PNG.
+TEST(SecondWriter, TwoRunsOnOneTargetNeverLeaveAFileThatDoesNotDecode) {
+  ScratchFolder folder;
+  const std::string violation = "panic: open twice.png: " + SystemText(ERROR_SHARING_VIOLATION);
+  int refusals = 0;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    // Started from this thread and another at once; checked here.
+    base::Result<ProcessResult> other;
+    std::thread second([&] {
+      other = testsupport::RunProcess(testsupport::Screen2pngPath(), u"screen2png twice.png", 60s,
+                                      folder.Text());
+    });
+    const ProcessResult first = RunProgram(u"screen2png twice.png", folder);
+    second.join();
+    ASSERT_TRUE(other.has_value()) << other.error();
+    const ProcessResult& secondRun = *other;
+    std::string outcomes;
+    for (const ProcessResult* run : {&first, &secondRun}) {
+      EXPECT_FALSE(run->timedOut);
+      EXPECT_EQ(run->out, "");
+      if (run->exitCode == 0) {
+        EXPECT_EQ(run->err, "");
+        outcomes += " status 0";
+        continue;
+      }
+      EXPECT_EQ(run->exitCode, 2u);
+      EXPECT_TRUE(run->err.starts_with(violation + "\n\n")) << run->err;
+      outcomes += " refused";
+      ++refusals;
+    }
+    EXPECT_TRUE(first.exitCode == 0 || secondRun.exitCode == 0) << "neither run wrote the file";
+    Note("  round %d:%s\n", round, outcomes.c_str());
+    ExpectScreenshot(folder.Path() / "twice.png");
+  }
+  Note("  %d of 8 runs refused\n", refusals);
+}
+
+// A long absolute path goes to the system in the extended form, which skips
+// the system's clean-up of names: the program does that clean-up itself, and
+// hands a device name over as given, so that each long path names what its
+// short form names. The long folder is long in UTF-8 bytes, not in characters.
+TEST(LongPaths, ALongPathNamesWhatItsShortFormNames) {
+  struct Case {
+    const char16_t* tail;
+    const char16_t* folder;  // made before the run, when not null
+  } const cases[] = {
+      {u"a.png.", nullptr}, {u"a.png ", nullptr}, {u"dir.\\b.png", u"dir"},
+      {u"NUL", nullptr},    {u"CON", nullptr},
+  };
+  // What a run did: its status and report text, and the files it left, by
+  // their names below the folder it wrote in.
+  const auto runIn = [](const std::u16string& base, const Case& row) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path() / Wide(base));
+    if (row.folder != nullptr) {
+      std::filesystem::create_directory(folder.Path() / Wide(base) / Wide(row.folder));
+    }
+    const std::u16string target = folder.Text(base) + u"\\" + row.tail;
+    const ProcessResult result = RunProgram(u"screen2png \"" + target + u"\"", folder);
+    std::string outcome = ExpectCleanEnd(result, Utf8(target));
+    outcome = result.exitCode == 0 ? outcome : outcome.substr(outcome.rfind(": ") + 2);
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(folder.Path() / Wide(base))) {
+      if (!entry.is_regular_file()) continue;
+      ExpectScreenshot(entry.path());
+      outcome += ' ';
+      outcome += Utf8(entry.path().lexically_relative(folder.Path() / Wide(base)).u16string());
+    }
+    return std::make_pair(Utf8(target).size(), outcome);
+  };
+  // Two folders: the Unix file system below Wine takes at most 255 bytes a name.
+  const std::u16string longBase =
+      std::u16string(70, u'\u00E9') + u"\\" + std::u16string(70, u'\u00E8');
+  for (const Case& row : cases) {
+    SCOPED_TRACE(Utf8(row.tail));
+    const auto [shortBytes, shortOutcome] = runIn(u"short", row);
+    const auto [longBytes, longOutcome] = runIn(longBase, row);
+    ASSERT_LT(shortBytes, 248u);
+    ASSERT_GE(longBytes, 248u);
+    EXPECT_EQ(longOutcome, shortOutcome);
+    Note("  [%s] short: %s, long: %s\n", Utf8(row.tail).c_str(), shortOutcome.c_str(),
+         longOutcome.c_str());
+  }
 }
 
 // Where the system honours the read-only attribute, the program cannot open

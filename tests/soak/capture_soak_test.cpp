@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 #include "tests/support/png_reader.h"
 #include "winapi/winapi_fake.h"
 
@@ -114,7 +114,7 @@ TEST(Soak, FullScreenCapturesReleaseEverythingInOrderAndKeepTheHeapFlat) {
     SCOPED_TRACE("capture " + std::to_string(i));
     Fake().log.clear();
     Fake().createdPaths.clear();
-    ASSERT_EQ(capture::CaptureScreen("C:\\soak\\shot.png"), "");
+    ASSERT_EQ(app::CaptureScreen("C:\\soak\\shot.png"), "");
     EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
     ASSERT_EQ(Fake().liveObjects, 0);
   };

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/utf.h"
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 #include "tests/support/process_windows.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(Soak, ThreeHundredCapturesKeepTheProcessMemoryFlat) {
   testsupport::ScratchFolder folder;
   const std::string target = base::Utf16ToUtf8(folder.Text(u"soak.png"));
   auto captureOnce = [&](int i) {
-    const base::Error error = capture::CaptureScreen(target);
+    const base::Error error = app::CaptureScreen(target);
     ASSERT_EQ(error, "") << "capture " << i;
   };
   for (int i = 0; i < kWarmUp; ++i) ASSERT_NO_FATAL_FAILURE(captureOnce(i));

@@ -1,20 +1,21 @@
 // The screenshot: the screen's capture, encoded into the target file.
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 
-#include "base/panic.h"
+#include "base/operation.h"
 #include "capture/capture.h"
 #include "file/targetfile.h"
 #include "png/png.h"
 
-namespace capture {
+namespace app {
 
 base::Error CaptureScreen(const std::string& filename) {
+  // Reports have always named it so; its move out of capture/ changes none.
   base::Operation operation("capture.CaptureScreen");
-  const auto rect = ScreenRect();
+  const auto rect = capture::ScreenRect();
   if (!rect) return rect.error();
   auto target = file::TargetFile::Create(filename);
   if (!target) return target.error();
-  const auto image = CaptureRect(*rect);
+  const auto image = capture::CaptureRect(*rect);
   if (!image) return image.error();
   const png::ImageView view{
       .pixels = image->pixels.data(),
@@ -26,4 +27,4 @@ base::Error CaptureScreen(const std::string& filename) {
   return png::Encode(view, *target);
 }
 
-}  // namespace capture
+}  // namespace app

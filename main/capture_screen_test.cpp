@@ -1,4 +1,4 @@
-#include "capture/capture_screen.h"
+#include "main/capture_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "tests/support/png_reader.h"
 #include "winapi/winapi_fake.h"
 
-namespace capture {
+namespace app {
 namespace {
 
 using winapi::fake::Fake;
@@ -93,4 +93,4 @@ TEST_F(CaptureScreenTest, ASuccessfulRunWritesTheScreenAsAnOpaquePng) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace app

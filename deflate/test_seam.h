@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "deflate/deflate.h"
+
+// The encoder's switches for the tests, outside the public interface: the
+// program's encoder always has the defaults. The tests make an encoder with
+// other settings through TestSeam; it is the library the program ships,
+// not a second build of it.
+namespace deflate::internal {
+
+struct Settings {
+  // zlib's own hash of three bytes instead of ours of four: the output is
+  // then zlib's level 6 byte for byte (slower, and a little bigger on most
+  // screens).
+  bool zlibHash = false;
+  // SSE2 code only, also where the processor has AVX2.
+  bool sse2Only = false;
+  // Positions are absolute, and made smaller all at once when a move of the
+  // window takes them past this point: near 2 GiB for the program, much
+  // sooner for a test that the stream stays the same across many rebases.
+  std::uint32_t rebaseAt = std::uint32_t{1} << 31;
+};
+
+class TestSeam {
+ public:
+  static Encoder NewEncoder(Consumer& out, const Settings& settings) {
+    return Encoder(out, settings);
+  }
+};
+
+}  // namespace deflate::internal
