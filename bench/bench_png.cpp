@@ -1,19 +1,24 @@
-// Encoder benchmarks on real screenshots.
+// Encoder benchmarks on real screenshots and on made-up screens of text.
 //
 //   bench_png [IMAGE.png ...] [--out DIR] [benchmark flags]
 //
-// Without images, every PNG in the shared bench-images folder. Each image is
-// made opaque and said to be so, as a capture is. Per image, one benchmark
-// times, interleaved: our whole encoder; zlib level 6 alone and our deflate
-// alone, each on the rows our encoder filtered (the old floor and the new
-// one); libpng at its defaults on RGB rows. Further: BgraToRgba against memcpy
-// of the same bytes, and the memory an encode allocates at two heights of the
-// same width. A summary table follows on standard error, so that standard
-// output holds only the benchmark library's report (JSON, say). --out DIR
-// writes each image as our encoder makes it. Times are the thread's CPU time
-// (see Clock), the reported ratios medians of per-iteration ratios.
+// Without images, every PNG in the shared bench-images folder and the text
+// screens of text_screens.h. Each image is made opaque and said to be so, as
+// a capture is. Per image, one benchmark times, interleaved: our whole
+// encoder; zlib level 6, libdeflate level 6 and our deflate, each alone on
+// the rows our encoder filtered (zlib's is the old floor, libdeflate the
+// fastest one-thread peer at a similar ratio; it has no streaming interface,
+// so it compresses all rows in one call, its compressor's allocation
+// included as our encoder's is); libpng at its defaults on RGB rows.
+// Further: BgraToRgba against memcpy of the same bytes, and the memory an
+// encode allocates at two heights of the same width. A summary table follows
+// on standard error, so that standard output holds only the benchmark
+// library's report (JSON, say). --out DIR writes each image as our encoder
+// makes it. Times are the thread's CPU time (see Clock), the reported ratios
+// medians of per-iteration ratios.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <time.h>
 
 #include <algorithm>
@@ -28,6 +33,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/libpng_codec.h"
+#include "bench/text_screens.h"
 #include "capture/image.h"
 #include "deflate/deflate.h"
 #include "deflate/testing/zlib_reference.h"
@@ -143,6 +149,23 @@ double TimeDeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
   return seconds;
 }
 
+// out must have room for libdeflate's bound of the input.
+double TimeLibdeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
+  const auto start = Clock::now();
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  size = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), out.data(),
+                                  out.size());
+  libdeflate_free_compressor(compressor);
+  return Seconds(start);
+}
+
+std::size_t LibdeflateBound(std::size_t n) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, n);
+  libdeflate_free_compressor(compressor);
+  return bound;
+}
+
 double TimeLibpng(const BenchImage& image, Bytes& out) {
   const auto start = Clock::now();
   bench::EncodeWithLibpng(image.rgb.data(), image.pixels.width, image.pixels.height, out);
@@ -151,9 +174,10 @@ double TimeLibpng(const BenchImage& image, Bytes& out) {
 
 // Every iteration's times and ratios, over all repetitions, for the summary.
 struct EncodeLog {
-  std::vector<double> ours, zlib, deflate, libpng;
-  std::vector<double> deflateOverZlib, oursOverZlib, oursOverDeflate, oursOverLibpng;
-  std::size_t zlibBytes = 0, deflateBytes = 0;
+  std::vector<double> ours, zlib, deflate, libdeflate, libpng;
+  std::vector<double> deflateOverZlib, deflateOverLibdeflate, oursOverZlib, oursOverDeflate,
+      oursOverLibpng;
+  std::size_t zlibBytes = 0, deflateBytes = 0, libdeflateBytes = 0;
 };
 std::map<std::string, EncodeLog> encodeLogs;
 std::map<std::string, std::vector<double>> copyLogs;
@@ -161,54 +185,68 @@ std::map<std::string, std::size_t> memoryPeaks;
 
 void BM_Encode(benchmark::State& state, const BenchImage* image) {
   Bytes ours, zlibOut(zlibref::DeflateBound(image->filtered.size())), deflateOut(zlibOut.size()),
-      libpng;
+      libdeflateOut(LibdeflateBound(image->filtered.size())), libpng;
   ours.reserve(image->ours.size() * 2);
   libpng.reserve(image->libpng.size() * 2);
-  std::size_t zlibSize = 0, deflateSize = 0;
+  std::size_t zlibSize = 0, deflateSize = 0, libdeflateSize = 0;
   EncodeLog& log = encodeLogs[image->name];
-  std::vector<double> deflateVsZlib, vsFloor, vsDeflate, vsLibpng, zlibTimes, deflateTimes,
-      libpngTimes;
-  // The three timings that are compared take turns at going first, so that
+  std::vector<double> deflateVsZlib, deflateVsLibdeflate, vsFloor, vsDeflate, vsLibpng, zlibTimes,
+      deflateTimes, libdeflateTimes, libpngTimes;
+  // The four timings that are compared take turns at going first, so that
   // none of them always finds the caches in the state another one left.
+  constexpr int kCompared = 4;
   int turn = 0;
   for (auto _ : state) {
-    double tOurs = 0, tZlib = 0, tDeflate = 0;
-    for (int k = 0; k < 3; ++k) {
-      switch ((turn + k) % 3) {
+    double tOurs = 0, tZlib = 0, tDeflate = 0, tLibdeflate = 0;
+    for (int k = 0; k < kCompared; ++k) {
+      switch ((turn + k) % kCompared) {
         case 0:
           tOurs = TimeOurs(*image, ours);
           break;
         case 1:
           tZlib = TimeZlib(image->filtered, zlibOut, zlibSize);
           break;
-        default:
+        case 2:
           tDeflate = TimeDeflate(image->filtered, deflateOut, deflateSize);
+          break;
+        default:
+          tLibdeflate = TimeLibdeflate(image->filtered, libdeflateOut, libdeflateSize);
           break;
       }
     }
-    turn = (turn + 1) % 3;
+    turn = (turn + 1) % kCompared;
     const double tLibpng = TimeLibpng(*image, libpng);
     state.SetIterationTime(tOurs);
     deflateVsZlib.push_back(tDeflate / tZlib);
+    deflateVsLibdeflate.push_back(tDeflate / tLibdeflate);
     vsFloor.push_back(tOurs / tZlib);
     vsDeflate.push_back(tOurs / tDeflate);
     vsLibpng.push_back(tOurs / tLibpng);
     zlibTimes.push_back(tZlib);
     deflateTimes.push_back(tDeflate);
+    libdeflateTimes.push_back(tLibdeflate);
     libpngTimes.push_back(tLibpng);
     log.ours.push_back(tOurs);
     log.zlib.push_back(tZlib);
     log.deflate.push_back(tDeflate);
+    log.libdeflate.push_back(tLibdeflate);
     log.libpng.push_back(tLibpng);
     log.deflateOverZlib.push_back(tDeflate / tZlib);
+    log.deflateOverLibdeflate.push_back(tDeflate / tLibdeflate);
     log.oursOverZlib.push_back(tOurs / tZlib);
     log.oursOverDeflate.push_back(tOurs / tDeflate);
     log.oursOverLibpng.push_back(tOurs / tLibpng);
   }
   log.zlibBytes = zlibSize;
   log.deflateBytes = deflateSize;
+  log.libdeflateBytes = libdeflateSize;
   state.counters["deflate_vs_zlib"] = Median(deflateVsZlib);
   state.counters["size_vs_zlib"] = static_cast<double>(deflateSize) / static_cast<double>(zlibSize);
+  state.counters["deflate_vs_libdeflate6"] = Median(deflateVsLibdeflate);
+  state.counters["size_vs_libdeflate6"] =
+      static_cast<double>(deflateSize) / static_cast<double>(libdeflateSize);
+  state.counters["libdeflate6_ms"] = Median(libdeflateTimes) * 1e3;
+  state.counters["libdeflate6_bytes"] = static_cast<double>(libdeflateSize);
   state.counters["vs_floor"] = Median(vsFloor);
   state.counters["vs_deflate"] = Median(vsDeflate);
   state.counters["vs_libpng"] = Median(vsLibpng);
@@ -307,34 +345,47 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
+// One row an image; the last two rows the median and the worst of each ratio.
 void PrintSummary(const std::vector<BenchImage>& images) {
-  std::fprintf(stderr, "\n%-24s %8s %8s %7s %10s %10s %7s %8s %7s %7s %7s\n", "image", "zlib ms",
-               "defl ms", "ratio", "zlib B", "defl B", "size", "encode", "/floor", "/deflate",
-               "/libpng");
-  std::vector<double> ratios, sizes, vsFloor, vsDeflate, vsLibpng;
+  std::fprintf(stderr, "\n%-26s %7s %7s %7s %6s %6s %6s %9s %9s %9s %7s %7s %7s %6s %6s %6s\n",
+               "image", "zlib", "ours", "ldefl6", "o/zlib", "o/ld6", "ld6/z", "zlib B", "ours B",
+               "ldefl6 B", "sz/zlib", "sz/ld6", "encode", "/floor", "/defl", "/lpng");
+  std::vector<std::vector<double>> columns(9);
+  auto put = [&](std::size_t column, double value) {
+    columns[column].push_back(value);
+    return value;
+  };
   for (const BenchImage& image : images) {
     const EncodeLog& log = encodeLogs[image.name];
     if (log.ours.empty()) continue;
-    ratios.push_back(Median(log.deflateOverZlib));
-    sizes.push_back(static_cast<double>(log.deflateBytes) / static_cast<double>(log.zlibBytes));
-    vsFloor.push_back(Median(log.oursOverZlib));
-    vsDeflate.push_back(Median(log.oursOverDeflate));
-    vsLibpng.push_back(Median(log.oursOverLibpng));
-    std::fprintf(stderr, "%-24s %8.1f %8.1f %7.3f %10zu %10zu %7.4f %8.1f %7.3f %7.3f %7.3f\n",
+    const auto zlibBytes = static_cast<double>(log.zlibBytes);
+    const auto deflateBytes = static_cast<double>(log.deflateBytes);
+    const auto libdeflateBytes = static_cast<double>(log.libdeflateBytes);
+    std::fprintf(stderr,
+                 "%-26s %7.1f %7.1f %7.1f %6.3f %6.3f %6.3f %9zu %9zu %9zu %7.4f %7.4f %7.1f "
+                 "%6.3f %6.3f %6.3f\n",
                  image.name.c_str(), Median(log.zlib) * 1e3, Median(log.deflate) * 1e3,
-                 ratios.back(), log.zlibBytes, log.deflateBytes, sizes.back(),
-                 Median(log.ours) * 1e3, vsFloor.back(), vsDeflate.back(), vsLibpng.back());
+                 Median(log.libdeflate) * 1e3, put(0, Median(log.deflateOverZlib)),
+                 put(1, Median(log.deflateOverLibdeflate)),
+                 put(2, Median(log.libdeflate) / Median(log.zlib)), log.zlibBytes, log.deflateBytes,
+                 log.libdeflateBytes, put(3, deflateBytes / zlibBytes),
+                 put(4, deflateBytes / libdeflateBytes), Median(log.ours) * 1e3,
+                 put(5, Median(log.oursOverZlib)), put(6, Median(log.oursOverDeflate)),
+                 put(7, Median(log.oursOverLibpng)));
   }
-  if (!ratios.empty()) {
-    std::fprintf(stderr, "%-24s %8s %8s %7.3f %10s %10s %7.4f %8s %7.3f %7.3f %7.3f\n",
-                 "median over the images", "", "", Median(ratios), "", "", Median(sizes), "",
-                 Median(vsFloor), Median(vsDeflate), Median(vsLibpng));
-    std::fprintf(stderr, "%-24s %8s %8s %7.3f %10s %10s %7.4f %8s %7.3f %7.3f %7.3f\n",
-                 "worst image", "", "", *std::max_element(ratios.begin(), ratios.end()), "", "",
-                 *std::max_element(sizes.begin(), sizes.end()), "",
-                 *std::max_element(vsFloor.begin(), vsFloor.end()),
-                 *std::max_element(vsDeflate.begin(), vsDeflate.end()),
-                 *std::max_element(vsLibpng.begin(), vsLibpng.end()));
+  if (!columns[0].empty()) {
+    for (const bool worst : {false, true}) {
+      std::vector<double> v;
+      for (std::size_t c = 0; c < 8; ++c) {
+        v.push_back(worst ? *std::max_element(columns[c].begin(), columns[c].end())
+                          : Median(columns[c]));
+      }
+      std::fprintf(stderr,
+                   "%-26s %7s %7s %7s %6.3f %6.3f %6.3f %9s %9s %9s %7.4f %7.4f %7s %6.3f %6.3f "
+                   "%6.3f\n",
+                   worst ? "worst image" : "median over the images", "", "", "", v[0], v[1], v[2],
+                   "", "", "", v[3], v[4], "", v[5], v[6], v[7]);
+    }
   }
   for (const auto& [name, copyRatios] : copyLogs) {
     std::fprintf(stderr, "BgraToRgba / memcpy (%s): %.3f\n", name.c_str(), Median(copyRatios));
@@ -343,6 +394,39 @@ void PrintSummary(const std::vector<BenchImage>& images) {
     std::fprintf(stderr, "encode allocates at most %zu bytes (%.1f KiB) for %s\n", peak,
                  static_cast<double>(peak) / 1024, size.c_str());
   }
+}
+
+// An opaque image, encoded by us and by libpng, and the rows our encoder
+// filtered; written to outDir unless that is empty.
+bool Prepare(std::string name, bench::RgbaPixels pixels, const std::string& outDir,
+             std::vector<BenchImage>& images) {
+  BenchImage image;
+  image.name = std::move(name);
+  image.pixels = std::move(pixels);
+  for (std::size_t i = 0; i < image.pixels.rgba.size(); i += 4) {
+    image.pixels.rgba[i + 3] = 255;
+    image.rgb.insert(image.rgb.end(), &image.pixels.rgba[i], &image.pixels.rgba[i] + 3);
+  }
+  VectorSink sink(image.ours);
+  if (const base::Error error = png::Encode(image.View(), sink); error.Failed()) {
+    std::fprintf(stderr, "%s: %s\n", image.name.c_str(), error.Message().c_str());
+    return false;
+  }
+  auto decoded = testsupport::ReadPng(image.ours);
+  if (!decoded) {
+    std::fprintf(stderr, "%s: our output does not decode: %s\n", image.name.c_str(),
+                 decoded.error().Message().c_str());
+    return false;
+  }
+  image.filtered = std::move(decoded->inflated);
+  bench::EncodeWithLibpng(image.rgb.data(), image.pixels.width, image.pixels.height, image.libpng);
+  if (!outDir.empty() &&
+      !WriteFile(std::filesystem::path(outDir) / (image.name + ".png"), image.ours)) {
+    std::fprintf(stderr, "cannot write into %s\n", outDir.c_str());
+    return false;
+  }
+  images.push_back(std::move(image));
+  return true;
 }
 
 }  // namespace
@@ -373,7 +457,8 @@ int main(int argc, char** argv) {
       paths.push_back(arg);
     }
   }
-  if (paths.empty()) {
+  const bool defaultSet = paths.empty();
+  if (defaultSet) {
     const std::filesystem::path dir = S2P_BENCH_IMAGES;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
@@ -390,33 +475,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", pixels.error().Message().c_str());
       return 2;
     }
-    BenchImage image;
-    image.name = std::filesystem::path(path).stem().string();
-    image.pixels = std::move(*pixels);
-    for (std::size_t i = 0; i < image.pixels.rgba.size(); i += 4) {
-      image.pixels.rgba[i + 3] = 255;
-      image.rgb.insert(image.rgb.end(), &image.pixels.rgba[i], &image.pixels.rgba[i] + 3);
-    }
-    VectorSink sink(image.ours);
-    if (const base::Error error = png::Encode(image.View(), sink); error.Failed()) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), error.Message().c_str());
+    if (!Prepare(std::filesystem::path(path).stem().string(), std::move(*pixels), outDir, images)) {
       return 2;
     }
-    auto decoded = testsupport::ReadPng(image.ours);
-    if (!decoded) {
-      std::fprintf(stderr, "%s: our output does not decode: %s\n", path.c_str(),
-                   decoded.error().Message().c_str());
-      return 2;
+  }
+  if (defaultSet) {
+    for (bench::NamedScreen& screen : bench::MakeTextScreens()) {
+      if (!Prepare(std::move(screen.name), std::move(screen.pixels), outDir, images)) return 2;
     }
-    image.filtered = std::move(decoded->inflated);
-    bench::EncodeWithLibpng(image.rgb.data(), image.pixels.width, image.pixels.height,
-                            image.libpng);
-    if (!outDir.empty() &&
-        !WriteFile(std::filesystem::path(outDir) / (image.name + ".png"), image.ours)) {
-      std::fprintf(stderr, "cannot write into %s\n", outDir.c_str());
-      return 2;
-    }
-    images.push_back(std::move(image));
   }
 
   for (const BenchImage& image : images) {

@@ -40,6 +40,7 @@ void Slide(State& s) {
   // A whole number of windows, so that each position keeps its links' slot.
   const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
+  for (std::uint32_t& h : s.buffers->head3) h = h >= s.base ? h - delta : 0;
   s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
   s.base -= delta;
   s.strstart -= delta;

@@ -39,6 +39,10 @@ constexpr std::uint32_t kWindowPad = 512;
 // match that it would with zlib's 15.
 constexpr int kHashBits = 16;
 constexpr int kZlibHashBits = 15;
+// The table of 3-byte strings beside the chains of 4-byte hashes: the latest
+// position of each hash only, enough for the nearest 3-byte match, which is
+// the only one that pays (kTooFar).
+constexpr int kHash3Bits = 14;
 constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31
@@ -55,11 +59,13 @@ struct Buffers {
   // walk gathers four positions with one load each, made side by side,
   // instead of waiting for one load a step.
   std::uint64_t links[kWSize];
+  // The latest position of each hash of three bytes, or 0 for none.
+  std::uint32_t head3[1 << kHash3Bits];
   Symbol symbols[kBlockSymbols + 1];
   std::uint8_t out[kOutBytes];
 };
 // The size that deflate.h gives.
-static_assert(sizeof(Buffers) == 672256);
+static_assert(sizeof(Buffers) == 737792);
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -91,6 +97,10 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
   }
 }
 
+inline std::uint32_t Hash3(const std::uint8_t* p) {
+  return ((Load32(p) << 8) * 0x9E3779B1u) >> (32 - kHash3Bits);
+}
+
 struct State {
   State(Consumer& consumer, const Settings& settings, bool avx2)
       : buffers(new Buffers),
@@ -105,6 +115,7 @@ struct State {
     // is written before it is read, and the pages an encode does not reach
     // are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
+    std::memset(buffers->head3, 0, sizeof buffers->head3);
     std::memset(buffers->window, 0, sizeof buffers->window);
     buffers->links[0] = 0;
     freq.Reset();
