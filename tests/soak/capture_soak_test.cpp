@@ -19,8 +19,7 @@
 #include "winapi/winapi_fake.h"
 
 // The program's heap as the C++ allocator sees it: every operator new and
-// delete of the process, zlib's memory included, since the encoder hands zlib
-// operator new.
+// delete of the process, the encoder's and the deflate's buffers included.
 namespace {
 std::size_t liveHeapBytes = 0;
 
