@@ -16,19 +16,13 @@
 #include "base/cpu.h"
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
+#include "deflate/testing/collect.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Collect final : public deflate::Consumer {
- public:
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return {};
-  }
-  Bytes out;
-};
+using deflate::testing::Collect;
 
 Bytes Random(std::size_t n) {
   std::mt19937 rng(5);

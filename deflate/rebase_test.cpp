@@ -11,20 +11,14 @@
 
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
+#include "deflate/testing/collect.h"
 #include "deflate/testing/zlib_reference.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Collect final : public deflate::Consumer {
- public:
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return {};
-  }
-  Bytes out;
-};
+using deflate::testing::Collect;
 
 Bytes Compress(const Bytes& input, deflate::internal::Settings settings) {
   settings.rebaseAt = 262144;
