@@ -1,8 +1,9 @@
 // Arbitrary paths through ExtendedLengthPath, each also behind a long absolute
 // prefix so that every input reaches the extended form's branch. The result is
 // the path unchanged, or the extended form, whose elements are the path's own
-// without "." ones and without repeated separators; exactly the paths the rule
-// names get that form.
+// without "." ones and without repeated separators, cleaned up as the system
+// cleans up the plain form (a folder's one trailing dot, the last element's
+// trailing dots and spaces); exactly the paths the rule names get that form.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +39,27 @@ bool WantsExtendedForm(std::string_view path) {
                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
                      path[1] == ':' && IsSeparator(path[2]);
   if (path.size() < 248 || !drive) return false;
+  std::vector<std::string_view> elements;
   for (std::string_view element : Elements(path.substr(2))) {
     if (element == "..") return false;
+    if (element != ".") elements.push_back(element);
   }
-  return true;
+  // A device is opened by its name, which the extended form would not do.
+  return elements.empty() || !file::IsDeviceName(elements.back());
+}
+
+// What the system makes of an element in the plain form: a folder loses one
+// trailing dot unless it is all dots; the last element loses all its trailing
+// dots and spaces.
+std::string_view AsTheSystemReadsIt(std::string_view element, bool last) {
+  if (last) {
+    while (!element.empty() && (element.back() == '.' || element.back() == ' ')) {
+      element.remove_suffix(1);
+    }
+  } else if (element.back() == '.' && element.find_first_not_of('.') != element.npos) {
+    element.remove_suffix(1);
+  }
+  return element;
 }
 
 void CheckPath(std::string_view path) {
@@ -57,17 +75,31 @@ void CheckPath(std::string_view path) {
         "the drive, then a backslash");
   Check(rest.find('/') == rest.npos, "only backslashes");
   Check(rest.find("\\\\") == rest.npos, "no repeated separator");
-  Check(rest.size() == 3 || rest.back() != '\\', "no trailing separator but the root's");
 
-  std::vector<std::string_view> kept;
+  std::vector<std::string_view> elements;
   for (std::string_view element : Elements(path.substr(2))) {
-    if (element != ".") kept.push_back(element);
+    if (element != ".") elements.push_back(element);
   }
+  // After a trailing separator every element names a folder.
+  const bool endsInSeparator = IsSeparator(path.back());
+  std::vector<std::string_view> kept;
+  bool lastDropped = false;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const std::string_view element =
+        AsTheSystemReadsIt(elements[i], i + 1 == elements.size() && !endsInSeparator);
+    if (element.empty()) {
+      lastDropped = true;
+    } else {
+      kept.push_back(element);
+    }
+  }
+  Check((rest.back() == '\\') == (rest.size() == 3 || endsInSeparator || lastDropped),
+        "a trailing separator only for the root, after one, or where the last element went");
   const std::vector<std::string_view> got = Elements(rest.substr(2));
   for (std::string_view element : got) {
     Check(element != "." && element != "..", "no dot elements");
   }
-  Check(got == kept, "the path's elements, in order, without the dot ones");
+  Check(got == kept, "the path's elements, in order, without the dot ones, cleaned up");
 }
 
 }  // namespace

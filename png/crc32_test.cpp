@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "png/test_crc.h"
+#include "png/testing/test_crc.h"
 
 namespace png {
 namespace {
