@@ -10,13 +10,47 @@
 namespace deflate {
 namespace internal {
 
-void State::FlushBlock(bool last) {
+namespace {
+
+// The block of symbols covering the input from start to end, which the
+// window holds while start is in it.
+void Write(State& s, const Frequencies& freq, std::uint32_t symbols, std::uint32_t start,
+           std::uint32_t end, bool last) {
   std::span<const std::uint8_t> raw;
-  if (blockStart >= base) raw = {buffers->window + (blockStart - base), strstart - blockStart};
-  WriteBlock(freq, {buffers->symbols, symbolCount}, raw, last, bits);
+  if (start >= s.base) raw = {s.buffers->window + (start - s.base), end - start};
+  WriteBlock(freq, {s.buffers->symbols, symbols}, raw, last, s.bits);
+}
+
+}  // namespace
+
+void State::FlushBlock(bool last) {
+  Write(*this, freq, symbolCount, blockStart, strstart, last);
   freq.Reset();
   symbolCount = 0;
   blockStart = strstart;
+  mark.Reset();
+  markSymbols = 0;
+  checkAt = splitBlocks ? kSplitCheckSymbols : kBlockSymbols;
+}
+
+void State::Checkpoint() {
+  if (splitBlocks && markSymbols != 0 && SplitPays(mark, freq)) {
+    // The symbols since the mark begin the next block.
+    Write(*this, mark, markSymbols, blockStart, markEnd, false);
+    Symbol* const symbols = buffers->symbols;
+    std::memmove(symbols, symbols + markSymbols, (symbolCount - markSymbols) * sizeof(Symbol));
+    symbolCount -= markSymbols;
+    freq.Subtract(mark);
+    blockStart = markEnd;
+  }
+  if (symbolCount == kBlockSymbols) {
+    FlushBlock(false);
+    return;
+  }
+  mark = freq;
+  markSymbols = symbolCount;
+  markEnd = strstart;
+  checkAt = std::min(symbolCount + kSplitCheckSymbols, kBlockSymbols);
 }
 
 namespace {
@@ -42,6 +76,7 @@ void Slide(State& s) {
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
   for (std::uint32_t& h : s.buffers->head3) h = h >= s.base ? h - delta : 0;
   s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
+  s.markEnd = s.markEnd >= s.base ? s.markEnd - delta : 0;
   s.base -= delta;
   s.strstart -= delta;
   s.matchStart -= delta;

@@ -38,7 +38,7 @@ class Consumer {
 // allocations at construction, whatever the input: the buffers, 737,792
 // bytes (the 64 KiB window and its padding, 256 KiB of hash heads, 256 KiB of
 // chain links, 64 KiB of heads of 3-byte strings, 64 KiB of a block's
-// symbols, the 16 KiB output buffer), and the state of about 1.4 KiB.
+// symbols, the 16 KiB output buffer), and the state of about 2.7 KiB.
 // Once finished, Write and Finish fail.
 class Encoder {
  public:

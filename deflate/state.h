@@ -29,6 +29,9 @@ constexpr std::uint32_t kNiceLength = 128;
 constexpr std::uint32_t kMaxChain = 128;
 // zlib's block: its symbol buffer at memory level 8 less one.
 constexpr std::uint32_t kBlockSymbols = 16384 - 1;
+// How often a block's symbols are looked at for a change in their
+// statistics, where a new block may begin.
+constexpr std::uint32_t kSplitCheckSymbols = 2048;
 
 // The window holds the last 32 KiB and the input not yet matched; when it is
 // full, the last 32 KiB move to its front, once every 32 KiB of input.
@@ -106,6 +109,7 @@ struct State {
       : buffers(new Buffers),
         bits(buffers->out, kOutBytes, consumer),
         zlibHash(settings.zlibHash),
+        splitBlocks(!settings.zlibHash),
         useAvx2(avx2),
         rebaseAt(settings.rebaseAt) {
     // The hash heads start empty. A comparison may read a few bytes past
@@ -119,6 +123,8 @@ struct State {
     std::memset(buffers->window, 0, sizeof buffers->window);
     buffers->links[0] = 0;
     freq.Reset();
+    mark.Reset();
+    checkAt = splitBlocks ? kSplitCheckSymbols : kBlockSymbols;
   }
 
   // Enters pos into its hash chain; returns the chain's previous head.
@@ -147,11 +153,21 @@ struct State {
 
   // Ends the block at strstart.
   void FlushBlock(bool last);
+  // Called when symbolCount reaches checkAt, with the symbols covering the
+  // input up to strstart: ends the block where the statistics of its
+  // symbols changed, or where its buffer is full, and sets the next checkAt.
+  void Checkpoint();
 
   std::unique_ptr<Buffers> buffers;
   BitWriter bits;
   Frequencies freq;
   std::uint32_t symbolCount = 0;
+  std::uint32_t checkAt;
+  // The block as it was at the last checkpoint: its counts, its number of
+  // symbols and the end of the input they cover.
+  Frequencies mark;
+  std::uint32_t markSymbols = 0;
+  std::uint32_t markEnd = kOrigin;
 
   std::uint32_t base = kOrigin;  // the position of window[0]
   std::uint32_t nil = kOrigin;   // never a match (zlib's NIL)
@@ -163,6 +179,9 @@ struct State {
   bool matchAvailable = false;
 
   bool zlibHash;
+  // zlib ends a block only when its buffer is full; so does the encoder
+  // with zlib's hash, whose stream is then zlib's.
+  bool splitBlocks;
   bool useAvx2;
   std::uint32_t rebaseAt;
   std::uint32_t adler = 1;

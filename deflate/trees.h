@@ -64,7 +64,18 @@ struct Frequencies {
     ++lit[kTables.lengthCode[length - 3] + kLiterals + 1];
     ++dist[DistCode(distance - 1)];
   }
+  // The counts of the symbols that came after earlier, which these include.
+  void Subtract(const Frequencies& earlier) {
+    for (int n = 0; n < kLCodes; ++n) lit[n] -= earlier.lit[n];
+    for (int n = 0; n < kDCodes; ++n) dist[n] -= earlier.dist[n];
+    lit[kEndBlock] = 1;
+  }
 };
+
+// Whether the symbols counted in whole after those counted in earlier are
+// coded in fewer bits as two blocks, the second with a header of its own,
+// by an estimate from the counts alone.
+bool SplitPays(const Frequencies& earlier, const Frequencies& whole);
 
 // Writes one block of symbols. raw is the bytes the block stands for, or
 // empty when they are no longer at hand (then no stored block); a block of
