@@ -101,6 +101,13 @@ int main() {
                                {"runs", Runs()},
                                {"text", Text(20000)},
                                {"screen past several windows", Screen(200000)}};
+  // Blocks that end where the statistics change, their last symbols moved
+  // to the next block's start.
+  Bytes changing = Text(40000);
+  for (const Bytes& part : {Random(20000), Text(30000)}) {
+    changing.insert(changing.end(), part.begin(), part.end());
+  }
+  inputs.push_back({"text, random, text", std::move(changing)});
   // A run is matched 258 bytes a step: over 258 lengths in a row, the data
   // ends at every offset of a step, among them where a comparison reaches
   // past it.

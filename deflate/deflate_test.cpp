@@ -240,6 +240,35 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
   }
 }
 
+TEST(DeflateEncoder, EndsABlockWhereTheStatisticsChange) {
+  // Text, then noise of all byte values, then text again: a block ends near
+  // each change, not only every 16383 symbols.
+  const Bytes text = Text(300, 200);
+  const Bytes noise = Noise(60000, 31);
+  Bytes input = text;
+  input.insert(input.end(), noise.begin(), noise.end());
+  input.insert(input.end(), text.begin(), text.end());
+  const Bytes ours = Compress(input);
+  ExpectRoundTrip(input, ours);
+  const std::vector<std::size_t> ends = zlibref::BlockEnds(ours);
+  ASSERT_FALSE(ends.empty());
+  EXPECT_EQ(ends.back(), input.size());
+  // Each change is seen at the first look after it, within 2048 bytes of
+  // noise (a symbol a byte), and the block ends where the look before it
+  // was: at most 2048 symbols back, each up to 258 bytes of text.
+  struct Change {
+    std::size_t at;
+    std::size_t back;
+  };
+  for (const Change change : {Change{text.size(), 2048 * 258}, Change{text.size() + noise.size(), 2048}}) {
+    SCOPED_TRACE(change.at);
+    EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](std::size_t end) {
+      return end + change.back >= change.at && end <= change.at + 2048;
+    }));
+  }
+  EXPECT_LT(ours.size(), zlibref::Deflate(input).size());
+}
+
 TEST(DeflateEncoder, EmptyInput) {
   Collect sink;
   deflate::Encoder encoder(sink);

@@ -32,6 +32,27 @@ bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& ou
   return ended;
 }
 
+std::vector<std::size_t> BlockEnds(std::span<const std::uint8_t> stream) {
+  std::vector<std::size_t> ends;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return ends;
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  std::uint8_t buffer[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    // Stops at each block's end, where bit 7 of data_type says so.
+    rc = inflate(&z, Z_BLOCK);
+    if ((z.data_type & 128) != 0 && (ends.empty() || ends.back() != z.total_out)) {
+      ends.push_back(z.total_out);
+    }
+  }
+  inflateEnd(&z);
+  return ends;
+}
+
 std::size_t DeflateBound(std::size_t size) {
   z_stream z{};
   deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);

@@ -16,6 +16,10 @@ namespace zlibref {
 bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out,
              std::string& why);
 
+// Where the blocks of a whole, valid zlib stream end: for each, the number
+// of bytes it and the blocks before it stand for.
+std::vector<std::size_t> BlockEnds(std::span<const std::uint8_t> stream);
+
 // The most bytes DeflateInto can write for size input bytes.
 std::size_t DeflateBound(std::size_t size);
 // zlib level 6 (window 15, memory level 8, default strategy) into out, which
