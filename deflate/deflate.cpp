@@ -25,16 +25,12 @@ void Write(State& s, const Frequencies& freq, std::uint32_t symbols, std::uint32
 
 void State::FlushBlock(bool last) {
   Write(*this, freq, symbolCount, blockStart, strstart, last);
-  freq.Reset();
-  symbolCount = 0;
   blockStart = strstart;
-  mark.Reset();
-  markSymbols = 0;
-  checkAt = splitBlocks ? kSplitCheckSymbols : kBlockSymbols;
+  StartBlock();
 }
 
 void State::Checkpoint() {
-  if (splitBlocks && markSymbols != 0 && SplitPays(mark, freq)) {
+  if (!zlibHash && markSymbols != 0 && SplitPays(mark, freq)) {
     // The symbols since the mark begin the next block.
     Write(*this, mark, markSymbols, blockStart, markEnd, false);
     Symbol* const symbols = buffers->symbols;

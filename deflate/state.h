@@ -109,7 +109,6 @@ struct State {
       : buffers(new Buffers),
         bits(buffers->out, kOutBytes, consumer),
         zlibHash(settings.zlibHash),
-        splitBlocks(!settings.zlibHash),
         useAvx2(avx2),
         rebaseAt(settings.rebaseAt) {
     // The hash heads start empty. A comparison may read a few bytes past
@@ -122,9 +121,7 @@ struct State {
     std::memset(buffers->head3, 0, sizeof buffers->head3);
     std::memset(buffers->window, 0, sizeof buffers->window);
     buffers->links[0] = 0;
-    freq.Reset();
-    mark.Reset();
-    checkAt = splitBlocks ? kSplitCheckSymbols : kBlockSymbols;
+    StartBlock();
   }
 
   // Enters pos into its hash chain; returns the chain's previous head.
@@ -153,6 +150,16 @@ struct State {
 
   // Ends the block at strstart.
   void FlushBlock(bool last);
+  // Empties the block's symbols and counts. zlib ends a block only when its
+  // buffer is full; so does the encoder with zlib's hash, whose stream is
+  // then zlib's.
+  void StartBlock() {
+    freq.Reset();
+    symbolCount = 0;
+    mark.Reset();
+    markSymbols = 0;
+    checkAt = zlibHash ? kBlockSymbols : kSplitCheckSymbols;
+  }
   // Called when symbolCount reaches checkAt, with the symbols covering the
   // input up to strstart: ends the block where the statistics of its
   // symbols changed, or where its buffer is full, and sets the next checkAt.
@@ -162,7 +169,7 @@ struct State {
   BitWriter bits;
   Frequencies freq;
   std::uint32_t symbolCount = 0;
-  std::uint32_t checkAt;
+  std::uint32_t checkAt = 0;
   // The block as it was at the last checkpoint: its counts, its number of
   // symbols and the end of the input they cover.
   Frequencies mark;
@@ -179,9 +186,6 @@ struct State {
   bool matchAvailable = false;
 
   bool zlibHash;
-  // zlib ends a block only when its buffer is full; so does the encoder
-  // with zlib's hash, whose stream is then zlib's.
-  bool splitBlocks;
   bool useAvx2;
   std::uint32_t rebaseAt;
   std::uint32_t adler = 1;
