@@ -4,6 +4,29 @@
 
 namespace zlibref {
 
+namespace {
+
+// Inflates the rest of the stream into out, a buffer at a time. With ends,
+// it stops at each block's end, where bit 7 of data_type says so, and notes
+// the bytes that came before it. Returns inflate's last code.
+int InflateRest(z_stream& z, std::vector<std::uint8_t>& out, std::vector<std::size_t>* ends) {
+  std::uint8_t buffer[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, ends != nullptr ? Z_BLOCK : Z_NO_FLUSH);
+    out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    if (ends != nullptr && (z.data_type & 128) != 0 &&
+        (ends->empty() || ends->back() != z.total_out)) {
+      ends->push_back(z.total_out);
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out,
              std::string& why) {
   z_stream z{};
@@ -14,14 +37,7 @@ bool Inflate(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& ou
   z.next_in = const_cast<Bytef*>(stream.data());
   z.avail_in = static_cast<uInt>(stream.size());
   out.clear();
-  std::uint8_t buffer[65536];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = buffer;
-    z.avail_out = sizeof buffer;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
-  }
+  const int rc = InflateRest(z, out, nullptr);
   const bool ended = rc == Z_STREAM_END && z.avail_in == 0;
   if (!ended) {
     why = rc == Z_STREAM_END  ? "bytes after the stream's end"
@@ -38,17 +54,8 @@ std::vector<std::size_t> BlockEnds(std::span<const std::uint8_t> stream) {
   if (inflateInit(&z) != Z_OK) return ends;
   z.next_in = const_cast<Bytef*>(stream.data());
   z.avail_in = static_cast<uInt>(stream.size());
-  std::uint8_t buffer[65536];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = buffer;
-    z.avail_out = sizeof buffer;
-    // Stops at each block's end, where bit 7 of data_type says so.
-    rc = inflate(&z, Z_BLOCK);
-    if ((z.data_type & 128) != 0 && (ends.empty() || ends.back() != z.total_out)) {
-      ends.push_back(z.total_out);
-    }
-  }
+  std::vector<std::uint8_t> out;
+  InflateRest(z, out, &ends);
   inflateEnd(&z);
   return ends;
 }
