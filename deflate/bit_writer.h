@@ -26,34 +26,57 @@ class BitWriter {
   // Room for the bytes of the biggest symbol past the drain threshold.
   static constexpr std::size_t kSlack = 64;
 
+  // The bit buffer and where its bytes go, as a value: a loop that puts
+  // many symbols keeps it in registers (Take, then Give back), where the
+  // writer's own members would be loaded again after every store of bytes,
+  // which may alias anything.
+  struct Cursor {
+    std::uint8_t* buffer;
+    std::size_t limit;
+    std::size_t pos = 0;
+    std::uint64_t bits = 0;
+    unsigned count = 0;
+#ifndef NDEBUG
+    unsigned pending = 0;  // put since the last Commit, for the budget's check
+#endif
+
+    // At most kMaxPending bits between two calls of Commit, in all.
+    void Put(std::uint64_t value, unsigned n) {
+      assert(pending + n <= kMaxPending);
+      bits |= value << count;
+      count += n;
+#ifndef NDEBUG
+      pending += n;
+#endif
+    }
+    // Moves the whole bytes of the bit buffer out; true when the byte
+    // buffer is nearly full and must be drained.
+    bool Commit() {
+      std::memcpy(buffer + pos, &bits, 8);  // little-endian
+      pos += count >> 3;
+      bits >>= count & 56;
+      count &= 7;
+#ifndef NDEBUG
+      pending = 0;
+#endif
+      return pos >= limit;
+    }
+  };
+
   BitWriter(std::uint8_t* buffer, std::size_t capacity, Consumer& consumer)
-      : buffer_(buffer), limit_(capacity - kSlack), consumer_(consumer) {}
+      : cursor_{.buffer = buffer, .limit = capacity - kSlack}, consumer_(consumer) {}
 
-  // At most kMaxPending bits between two calls of Commit, in all.
-  void Put(std::uint64_t value, unsigned count) {
-    assert(pending_ + count <= kMaxPending);
-    bits_ |= value << count_;
-    count_ += count;
-#ifndef NDEBUG
-    pending_ += count;
-#endif
-  }
-
-  // Moves the whole bytes of the bit buffer out; drains when nearly full.
+  void Put(std::uint64_t value, unsigned count) { cursor_.Put(value, count); }
   void Commit() {
-    std::memcpy(buffer_ + pos_, &bits_, 8);  // little-endian
-    pos_ += count_ >> 3;
-    bits_ >>= count_ & 56;
-    count_ &= 7;
-#ifndef NDEBUG
-    pending_ = 0;
-#endif
-    if (pos_ >= limit_) Drain();
+    if (cursor_.Commit()) Drain();
   }
+
+  Cursor Take() const { return cursor_; }
+  void Give(const Cursor& cursor) { cursor_ = cursor; }
 
   // Pads with zero bits to a byte boundary.
   void AlignToByte() {
-    Put(0, (8 - count_) & 7);
+    Put(0, (8 - cursor_.count) & 7);
     Commit();
   }
 
@@ -65,8 +88,8 @@ class BitWriter {
 
   // Everything buffered to the consumer (whole bytes only).
   void Drain() {
-    Hand({buffer_, pos_});
-    pos_ = 0;
+    Hand({cursor_.buffer, cursor_.pos});
+    cursor_.pos = 0;
   }
 
   bool Failed() const { return error_.Failed(); }
@@ -78,14 +101,7 @@ class BitWriter {
     error_ = consumer_.Consume(bytes);
   }
 
-  std::uint8_t* buffer_;
-  std::size_t limit_;
-  std::size_t pos_ = 0;
-  std::uint64_t bits_ = 0;
-  unsigned count_ = 0;
-#ifndef NDEBUG
-  unsigned pending_ = 0;  // put since the last Commit, for the budget's check
-#endif
+  Cursor cursor_;
   Consumer& consumer_;
   base::Error error_;
 };

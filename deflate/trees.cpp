@@ -297,22 +297,30 @@ void WriteSymbols(const Codes& codes, std::span<const Symbol> symbols, BitWriter
     lengthBits[lc] = codes.litCode[sym] | extra << len;
     lengthCount[lc] = static_cast<std::uint8_t>(len + kExtraLbits[code]);
   }
+  // Local copies, which no store of bytes can change.
+  const Codes c = codes;
+  BitWriter::Cursor bits = out.Take();
   for (const Symbol s : symbols) {
     const unsigned lc = s & 0xFF;
     const std::uint32_t dist = s >> 8;
     if (dist == 0) {
-      out.Put(codes.litCode[lc], codes.litLen[lc]);
+      bits.Put(c.litCode[lc], c.litLen[lc]);
     } else {
-      out.Put(lengthBits[lc], lengthCount[lc]);
+      bits.Put(lengthBits[lc], lengthCount[lc]);
       const std::uint32_t d = dist - 1;
       const unsigned code = DistCode(d);
-      const unsigned len = codes.distLen[code];
-      out.Put(codes.distCode[code] | static_cast<std::uint64_t>(d - kTables.baseDist[code]) << len,
-              len + kExtraDbits[code]);
+      const unsigned len = c.distLen[code];
+      bits.Put(c.distCode[code] | static_cast<std::uint64_t>(d - kTables.baseDist[code]) << len,
+               len + kExtraDbits[code]);
     }
-    out.Commit();
+    if (bits.Commit()) {
+      out.Give(bits);
+      out.Drain();
+      bits = out.Take();
+    }
   }
-  out.Put(codes.litCode[kEndBlock], codes.litLen[kEndBlock]);
+  out.Give(bits);
+  out.Put(c.litCode[kEndBlock], c.litLen[kEndBlock]);
   out.Commit();
 }
 
