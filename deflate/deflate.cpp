@@ -12,41 +12,67 @@ namespace internal {
 
 namespace {
 
-// The block of symbols covering the input from start to end, which the
-// window holds while start is in it.
-void Write(State& s, const Frequencies& freq, std::uint32_t symbols, std::uint32_t start,
-           std::uint32_t end, bool last) {
+// The symbols from boundary from to boundary to as one block, with the
+// input they cover while the window holds it.
+void Write(State& s, const Boundary& from, const Boundary& to, bool last) {
+  Frequencies freq = to.freq;
+  freq.Subtract(from.freq);
   std::span<const std::uint8_t> raw;
-  if (start >= s.base) raw = {s.buffers->window + (start - s.base), end - start};
-  WriteBlock(freq, {s.buffers->symbols, symbols}, raw, last, s.bits);
+  if (from.end >= s.base) raw = {s.buffers->window + (from.end - s.base), to.end - from.end};
+  WriteBlock(freq, {s.buffers->symbols + from.symbols, to.symbols - from.symbols}, raw, last,
+             s.bits);
 }
 
 }  // namespace
 
 void State::FlushBlock(bool last) {
-  Write(*this, freq, symbolCount, blockStart, strstart, last);
-  blockStart = strstart;
-  StartBlock();
+  if (zlibHash) {
+    Write(*this, buffers->boundaries[0], {freq, symbolCount, strstart}, last);
+    StartBlock();
+    return;
+  }
+  if (symbolCount != buffers->boundaries[boundaryCount - 1].symbols || boundaryCount == 1) {
+    AddBoundary();
+  }
+  WriteBlocks(last);
 }
 
 void State::Checkpoint() {
-  if (!zlibHash && markSymbols != 0 && SplitPays(mark, freq)) {
-    // The symbols since the mark begin the next block.
-    Write(*this, mark, markSymbols, blockStart, markEnd, false);
-    Symbol* const symbols = buffers->symbols;
-    std::memmove(symbols, symbols + markSymbols, (symbolCount - markSymbols) * sizeof(Symbol));
-    symbolCount -= markSymbols;
-    freq.Subtract(mark);
-    blockStart = markEnd;
-  }
-  if (symbolCount == kBlockSymbols) {
+  if (zlibHash) {
     FlushBlock(false);
     return;
   }
-  mark = freq;
-  markSymbols = symbolCount;
-  markEnd = strstart;
-  checkAt = std::min(symbolCount + kSplitCheckSymbols, kBlockSymbols);
+  AddBoundary();
+  if (symbolCount == kBlockSymbols) WriteBlocks(false);
+  checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
+}
+
+void State::WriteBlocks(bool last) {
+  Boundary* const boundaries = buffers->boundaries;
+  std::uint32_t ends[kMaxBoundaries];
+  const std::uint32_t count = DivideIntoBlocks({boundaries, boundaryCount}, ends);
+  const std::uint32_t written = last || count == 1 ? count : count - 1;
+  std::uint32_t from = 0;
+  for (std::uint32_t k = 0; k < written; ++k) {
+    Write(*this, boundaries[from], boundaries[ends[k]], last && k + 1 == count);
+    from = ends[k];
+  }
+  if (written == count) {
+    StartBlock();
+    return;
+  }
+  // The last block's symbols stay, as a block of their own so far: its
+  // start and the buffer's end its only boundaries.
+  const Boundary kept = boundaries[from];
+  std::memmove(buffers->symbols, buffers->symbols + kept.symbols,
+               (symbolCount - kept.symbols) * sizeof(Symbol));
+  symbolCount -= kept.symbols;
+  freq.Subtract(kept.freq);
+  boundaries[0].freq.Reset();
+  boundaries[0].symbols = 0;
+  boundaries[0].end = kept.end;
+  boundaryCount = 1;
+  AddBoundary();
 }
 
 namespace {
@@ -71,8 +97,10 @@ void Slide(State& s) {
   const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
   for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
   for (std::uint32_t& h : s.buffers->head3) h = h >= s.base ? h - delta : 0;
-  s.blockStart = s.blockStart >= s.base ? s.blockStart - delta : 0;
-  s.markEnd = s.markEnd >= s.base ? s.markEnd - delta : 0;
+  for (std::uint32_t i = 0; i < s.boundaryCount; ++i) {
+    std::uint32_t& covered = s.buffers->boundaries[i].end;
+    covered = covered >= s.base ? covered - delta : 0;
+  }
   s.base -= delta;
   s.strstart -= delta;
   s.matchStart -= delta;

@@ -16,6 +16,7 @@
 #include "base/cpu.h"
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
+#include "deflate/blocks.h"
 #include "deflate/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
 
@@ -253,19 +254,60 @@ TEST(DeflateEncoder, EndsABlockWhereTheStatisticsChange) {
   const std::vector<std::size_t> ends = zlibref::BlockEnds(ours);
   ASSERT_FALSE(ends.empty());
   EXPECT_EQ(ends.back(), input.size());
-  // Each change is seen at the first look after it, within 2048 bytes of
-  // noise (a symbol a byte), and the block ends where the look before it
-  // was: at most 2048 symbols back, each up to 258 bytes of text.
+  // A block may end every 1024 symbols: the nearest place to a change is
+  // at most 1024 symbols of text away (each up to 258 bytes), or 1024
+  // bytes of noise (a symbol a byte).
+  constexpr std::size_t kTextReach = std::size_t{1024} * 258;
   struct Change {
     std::size_t at;
     std::size_t back;
+    std::size_t forward;
   };
-  for (const Change change :
-       {Change{text.size(), std::size_t{2048} * 258}, Change{text.size() + noise.size(), 2048}}) {
+  for (const Change change : {Change{text.size(), kTextReach, 1024},
+                              Change{text.size() + noise.size(), 1024, kTextReach}}) {
     SCOPED_TRACE(change.at);
     EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](std::size_t end) {
-      return end + change.back >= change.at && end <= change.at + 2048;
+      return end + change.back >= change.at && end <= change.at + change.forward;
     }));
+  }
+}
+
+// Boundaries 1024 symbols apart, each stretch of literals spread evenly
+// over the 16 bytes from its letter's first: 'a' for 0 to 15, and so on.
+std::vector<deflate::internal::Boundary> Stretches(const std::string& letters) {
+  deflate::internal::Boundary at{};
+  at.freq.Reset();
+  std::vector<deflate::internal::Boundary> boundaries{at};
+  for (const char letter : letters) {
+    for (int i = 0; i < 1024; ++i) {
+      at.freq.CountLiteral(static_cast<std::uint8_t>((letter - 'a') * 16 + i % 16));
+    }
+    at.symbols += 1024;
+    at.end += 1024;
+    boundaries.push_back(at);
+  }
+  return boundaries;
+}
+
+TEST(DeflateBlocks, EndWhereTheSymbolsChange) {
+  struct Division {
+    std::string stretches;
+    std::vector<std::uint32_t> ends;
+  };
+  const Division cases[] = {
+      {"a", {1}},
+      {"aaaaaaaaaaaaaaaa", {16}},
+      {"aaaabbbb", {4, 8}},
+      {"aabbaa", {2, 4, 6}},
+      {"aaaaaaaaaaaaaaab", {15, 16}},
+      {"abcdefghijklmnop", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const Division& c : cases) {
+    SCOPED_TRACE(c.stretches);
+    const std::vector<deflate::internal::Boundary> boundaries = Stretches(c.stretches);
+    std::uint32_t ends[deflate::internal::kMaxBoundaries];
+    const std::uint32_t count = deflate::internal::DivideIntoBlocks(boundaries, ends);
+    EXPECT_EQ(std::vector<std::uint32_t>(ends, ends + count), c.ends);
   }
 }
 

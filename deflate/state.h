@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "deflate/bit_writer.h"
+#include "deflate/blocks.h"
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
 #include "deflate/trees.h"
@@ -29,9 +30,6 @@ constexpr std::uint32_t kNiceLength = 128;
 constexpr std::uint32_t kMaxChain = 128;
 // zlib's block: its symbol buffer at memory level 8 less one.
 constexpr std::uint32_t kBlockSymbols = 16384 - 1;
-// How often a block's symbols are looked at for a change in their
-// statistics, where a new block may begin.
-constexpr std::uint32_t kSplitCheckSymbols = 2048;
 
 // The window holds the last 32 KiB and the input not yet matched; when it is
 // full, the last 32 KiB move to its front, once every 32 KiB of input.
@@ -65,10 +63,16 @@ struct Buffers {
   // The latest position of each hash of three bytes, or 0 for none.
   std::uint32_t head3[1 << kHash3Bits];
   Symbol symbols[kBlockSymbols + 1];
+  // Where the buffered symbols' blocks may end (see State::Checkpoint).
+  Boundary boundaries[kMaxBoundaries];
   std::uint8_t out[kOutBytes];
 };
 // The size that deflate.h gives.
-static_assert(sizeof(Buffers) == 737792);
+static_assert(sizeof(Buffers) == 760688);
+// The boundaries: the buffer's first, where the buffer before ended, one
+// every kBoundarySymbols after that while there is room, and the buffer's
+// end or the stream's.
+static_assert((kBlockSymbols - 1) / kBoundarySymbols + 3 <= kMaxBoundaries);
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -148,39 +152,40 @@ struct State {
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
   }
 
-  // Ends the block at strstart.
+  // Writes the buffered symbols, which cover the input up to strstart, in
+  // blocks; the stream's last with last.
   void FlushBlock(bool last);
-  // Empties the block's symbols and counts. zlib ends a block only when its
-  // buffer is full; so does the encoder with zlib's hash, whose stream is
-  // then zlib's.
+  // Empties the buffer of symbols and their counts. zlib ends a block only
+  // when its buffer is full; so does the encoder with zlib's hash, whose
+  // stream is then zlib's.
   void StartBlock() {
     freq.Reset();
     symbolCount = 0;
-    mark.Reset();
-    markSymbols = 0;
-    checkAt = zlibHash ? kBlockSymbols : kSplitCheckSymbols;
+    boundaryCount = 0;
+    AddBoundary();
+    checkAt = zlibHash ? kBlockSymbols : kBoundarySymbols;
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
-  // input up to strstart: ends the block where the statistics of its
-  // symbols changed, or where its buffer is full, and sets the next checkAt.
+  // input up to strstart: marks a place where a block may end, writes
+  // blocks when the buffer is full, and sets the next checkAt.
   void Checkpoint();
+  // The buffered symbols in the blocks that cost the fewest bits; all of
+  // them with last, else all but the last block, which stays in the
+  // buffer, as the symbols to come may belong to it.
+  void WriteBlocks(bool last);
+  void AddBoundary() { buffers->boundaries[boundaryCount++] = {freq, symbolCount, strstart}; }
 
   std::unique_ptr<Buffers> buffers;
   BitWriter bits;
   Frequencies freq;
   std::uint32_t symbolCount = 0;
   std::uint32_t checkAt = 0;
-  // The block as it was at the last checkpoint: its counts, its number of
-  // symbols and the end of the input they cover.
-  Frequencies mark;
-  std::uint32_t markSymbols = 0;
-  std::uint32_t markEnd = kOrigin;
+  std::uint32_t boundaryCount = 0;
 
   std::uint32_t base = kOrigin;  // the position of window[0]
   std::uint32_t nil = kOrigin;   // never a match (zlib's NIL)
   std::uint32_t strstart = kOrigin;
   std::uint32_t lookahead = 0;
-  std::uint32_t blockStart = kOrigin;
   std::uint32_t matchLength = kMinMatch - 1;
   std::uint32_t matchStart = 0;
   bool matchAvailable = false;

@@ -1,7 +1,5 @@
 #include "deflate/trees.h"
 
-#include <cstring>
-
 namespace deflate::internal {
 
 namespace {
@@ -327,62 +325,6 @@ void WriteSymbols(const Codes& codes, std::span<const Symbol> symbols, BitWriter
 }  // namespace
 
 const Tables kTables = MakeTables();
-
-namespace {
-
-// log2 of x > 0, to about 1e-4: the exponent, and a cubic for the mantissa.
-float FastLog2(float x) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &x, 4);
-  const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
-  bits = (bits & 0x7FFFFF) | 0x3F800000;
-  float m;
-  std::memcpy(&m, &bits, 4);  // in [1, 2)
-  return exponent + ((0.15824871f * m - 1.05187502f) * m + 3.04788415f) * m - 2.15428606f;
-}
-
-float XLog2X(std::uint32_t x) {
-  return x == 0 ? 0.0f : static_cast<float>(x) * FastLog2(static_cast<float>(x));
-}
-
-// The entropy bits of codes for the counts a, b and a + b, and how many of
-// b's symbols occur.
-struct Costs {
-  float a = 0, b = 0, both = 0;
-  int usedB = 0;
-};
-
-void AddCosts(const std::uint32_t* earlier, const std::uint32_t* whole, int n, Costs& c) {
-  std::uint32_t totalA = 0, totalB = 0;
-  float sumA = 0, sumB = 0, sumBoth = 0;
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t a = earlier[i];
-    const std::uint32_t u = whole[i];
-    if (u == 0) continue;
-    const std::uint32_t b = u - a;
-    totalA += a;
-    totalB += b;
-    sumA += XLog2X(a);
-    sumB += XLog2X(b);
-    sumBoth += XLog2X(u);
-    c.usedB += b != 0;
-  }
-  c.a += XLog2X(totalA) - sumA;
-  c.b += XLog2X(totalB) - sumB;
-  c.both += XLog2X(totalA + totalB) - sumBoth;
-}
-
-}  // namespace
-
-bool SplitPays(const Frequencies& earlier, const Frequencies& whole) {
-  Costs c;
-  AddCosts(earlier.lit.data(), whole.lit.data(), kLCodes, c);
-  AddCosts(earlier.dist.data(), whole.dist.data(), kDCodes, c);
-  // A dynamic header: its counts and code-length code, and about four bits
-  // for the code length of each symbol that occurs.
-  const float header = 5 + 5 + 4 + 19 * 3 + 4.0f * static_cast<float>(c.usedB);
-  return c.a + c.b + header < c.both;
-}
 
 void WriteBlock(const Frequencies& freq, std::span<const Symbol> symbols,
                 std::span<const std::uint8_t> raw, bool last, BitWriter& out) {

@@ -72,11 +72,6 @@ struct Frequencies {
   }
 };
 
-// Whether the symbols counted in whole after those counted in earlier are
-// coded in fewer bits as two blocks, the second with a header of its own,
-// by an estimate from the counts alone.
-bool SplitPays(const Frequencies& earlier, const Frequencies& whole);
-
 // Writes one block of symbols. raw is the bytes the block stands for, or
 // empty when they are no longer at hand (then no stored block); a block of
 // more than 65535 bytes is never stored.
