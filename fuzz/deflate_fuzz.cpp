@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,58 +23,6 @@
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
-
-namespace {
-
-// Every stream allocates the encoder's buffers, about 760 KiB. Under ASan
-// each allocation that large is a fresh mapping, whose pages then fault in
-// one at a time: that was two thirds of a run. So a freed block that large
-// is kept and handed out again for the next of its size. Each comes filled
-// with one pattern, as a new block might hold, the same every time, so that
-// a failing input fails again alone. ASan's guards at its ends stay; only a
-// use after free of such a block goes unseen.
-constexpr std::size_t kLargeBlock = 256 * 1024;
-struct LargeBlock {
-  void* p = nullptr;
-  std::size_t size = 0;
-  bool free = false;
-};
-LargeBlock blocks[4];
-
-void* Allocate(std::size_t size) noexcept {
-  if (size >= kLargeBlock) {
-    for (LargeBlock& block : blocks) {
-      if (block.free && block.size == size) {
-        block.free = false;
-        return std::memset(block.p, 0xA5, size);
-      }
-    }
-  }
-  void* const p = std::malloc(size != 0 ? size : 1);
-  if (p == nullptr || size < kLargeBlock) return p;
-  for (LargeBlock& block : blocks) {
-    if (block.p == nullptr) {
-      block = {p, size, false};
-      break;
-    }
-  }
-  return std::memset(p, 0xA5, size);
-}
-
-void Release(void* p) noexcept {
-  if (p == nullptr) return;
-  for (LargeBlock& block : blocks) {
-    if (block.p == p) {
-      block.free = true;
-      return;
-    }
-  }
-  std::free(p);
-}
-
-}  // namespace
-
-#include "tests/support/replaced_new.inc"
 
 namespace {
 
