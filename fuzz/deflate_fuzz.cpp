@@ -12,10 +12,14 @@
 // bit 2 the data is written that many times + 1 over, up to about 160 KiB, every copy but the first
 // with one byte changed, which reaches past the 32 KiB window and moves it); then the data.
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +27,57 @@
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
+
+namespace {
+
+// Every stream allocates the encoder's buffers, about 760 KiB. Under ASan
+// each allocation that large is a fresh mapping, whose pages then fault in
+// one at a time, and on this kind of virtual machine page faults are at
+// times slow enough to take most of a run. So a freed block that large is
+// kept and handed out again for the next allocation of its size, filled
+// with one pattern, as a new block might hold, the same every time, so that
+// a failing input fails again alone. ASan's guards at its ends stay; only a
+// use after free of such a block goes unseen. A block in use is not kept
+// track of, so that a leak of one is still reported.
+constexpr std::size_t kLargeBlock = 256 * 1024;
+struct KeptBlock {
+  void* p = nullptr;
+  std::size_t size = 0;
+};
+KeptBlock kept[4];
+
+void* Allocate(std::size_t size) noexcept {
+  if (size < kLargeBlock) return std::malloc(size != 0 ? size : 1);
+  void* p = nullptr;
+  for (KeptBlock& block : kept) {
+    if (block.p != nullptr && block.size == size) {
+      p = block.p;
+      block = {};
+      break;
+    }
+  }
+  if (p == nullptr) p = std::malloc(size);
+  return p != nullptr ? std::memset(p, 0xA5, size) : nullptr;
+}
+
+void Release(void* p) noexcept {
+  if (p == nullptr) return;
+  // (ASan's usable size is the size asked for.)
+  const std::size_t size = malloc_usable_size(p);
+  if (size >= kLargeBlock) {
+    for (KeptBlock& block : kept) {
+      if (block.p == nullptr) {
+        block = {p, size};
+        return;
+      }
+    }
+  }
+  std::free(p);
+}
+
+}  // namespace
+
+#include "tests/support/replaced_new.inc"
 
 namespace {
 
