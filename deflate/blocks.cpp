@@ -56,13 +56,14 @@ float Entropy(const XLog2X& xLog2X, const std::uint32_t* from, const std::uint32
               const Used& alphabet, int& used) {
   std::uint32_t total = 0;
   float sum = 0;
+  // Without a branch for the counts of 0, which come and go unpredictably:
+  // their term is 0, which leaves the sum as it is.
   for (int k = 0; k < alphabet.count; ++k) {
     const std::uint16_t s = alphabet.symbols[k];
     const std::uint32_t c = to[s] - from[s];
-    if (c == 0) continue;
     total += c;
     sum += xLog2X(c);
-    ++used;
+    used += static_cast<int>(c != 0);
   }
   return xLog2X(total) - sum;
 }

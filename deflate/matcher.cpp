@@ -32,6 +32,16 @@ S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_
   return kMaxMatch;
 }
 
+S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t value) {
+  const __m128i two = _mm_set1_epi64x(static_cast<long long>(value));
+  std::uint32_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), two);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j + 2), two);
+  }
+  for (; j < n; ++j) to[j] = value;
+}
+
 #include "deflate/matcher.inc"
 
 }  // namespace sse2
@@ -52,6 +62,16 @@ S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_
     }
   }
   return kMaxMatch;
+}
+
+S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t value) {
+  const __m256i four = _mm256_set1_epi64x(static_cast<long long>(value));
+  std::uint32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j), four);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j + 4), four);
+  }
+  for (; j < n; ++j) to[j] = value;
 }
 
 #include "deflate/matcher.inc"

@@ -128,12 +128,11 @@ struct State {
     StartBlock();
   }
 
-  // Enters pos into its hash chain; returns the chain's previous head.
-  // (Free of the state's members, which the stores could alias.)
-  template <bool kZlibHash>
-  static std::uint32_t Insert(const std::uint8_t* window, std::uint32_t base, std::uint32_t* head,
-                              std::uint64_t* links, std::uint32_t pos) {
-    const std::uint32_t h = Hash<kZlibHash>(window + (pos - base));
+  // Enters pos, whose hash is h, into its hash chain; returns the chain's
+  // previous head. (Free of the state's members, which the stores could
+  // alias.)
+  static std::uint32_t Insert(std::uint32_t* head, std::uint64_t* links, std::uint32_t pos,
+                              std::uint32_t h) {
     const std::uint32_t old = head[h];
     links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
     head[h] = pos;

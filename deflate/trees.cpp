@@ -92,7 +92,7 @@ constexpr Tables MakeTables() {
 
 // A tree under construction: leaves first, then inner nodes.
 struct Tree {
-  std::uint32_t freq[kHeapSize];
+  std::uint32_t freq[kLCodes];  // the leaves' only
   std::uint16_t len[kHeapSize];
   std::uint16_t dad[kHeapSize];
   std::uint16_t code[kHeapSize];
@@ -121,57 +121,69 @@ class Builder {
 
   void Build(Tree& tree, const TreeShape& shape) {
     heapLen_ = 0;
-    heapMax_ = kHeapSize;
     int maxCode = -1;
     for (int n = 0; n < shape.elems; ++n) {
       if (tree.freq[n] != 0) {
-        heap_[++heapLen_] = maxCode = n;
-        depth_[n] = 0;
+        heap_[++heapLen_] = Entry(tree.freq[n], 0, n);
+        maxCode = n;
       } else {
         tree.len[n] = 0;
       }
     }
     // At least two codes of non-zero frequency, as the format wants.
     while (heapLen_ < 2) {
-      const int node = heap_[++heapLen_] = maxCode < 2 ? ++maxCode : 0;
+      const int node = maxCode < 2 ? ++maxCode : 0;
+      heap_[++heapLen_] = Entry(1, 0, node);
       tree.freq[node] = 1;
-      depth_[node] = 0;
       --optLen;
       if (shape.staticLen != nullptr) staticLen -= shape.staticLen[node];
     }
+    // (Past the heap's end, for DownHeap's comparison there.)
+    heap_[heapLen_ + 1] = ~std::uint64_t{0};
     tree.maxCode = maxCode;
-    for (int n = heapLen_ / 2; n >= 1; --n) DownHeap(tree, n);
+    for (int n = heapLen_ / 2; n >= 1; --n) DownHeap(n);
+    orderStart_ = kHeapSize;
     int node = shape.elems;
     do {
-      const int n = heap_[1];
+      const std::uint64_t n = heap_[1];
       heap_[1] = heap_[heapLen_--];
-      DownHeap(tree, 1);
-      const int m = heap_[1];
-      heap_[--heapMax_] = n;
-      heap_[--heapMax_] = m;
-      tree.freq[node] = tree.freq[n] + tree.freq[m];
-      depth_[node] =
-          static_cast<std::uint8_t>((depth_[n] >= depth_[m] ? depth_[n] : depth_[m]) + 1);
-      tree.dad[n] = tree.dad[m] = static_cast<std::uint16_t>(node);
-      heap_[1] = node++;
-      DownHeap(tree, 1);
+      DownHeap(1);
+      const std::uint64_t m = heap_[1];
+      order_[--orderStart_] = Node(n);
+      order_[--orderStart_] = Node(m);
+      const std::uint64_t depth = (Depth(n) >= Depth(m) ? Depth(n) : Depth(m)) + 1;
+      tree.dad[Node(n)] = tree.dad[Node(m)] = static_cast<std::uint16_t>(node);
+      heap_[1] = Entry(Frequency(n) + Frequency(m), depth & 0xFF, node++);
+      DownHeap(1);
     } while (heapLen_ >= 2);
-    heap_[--heapMax_] = heap_[1];
+    order_[--orderStart_] = Node(heap_[1]);
     BitLengths(tree, shape);
     GenerateCodes(tree.len, tree.code, maxCode, blCount);
   }
 
  private:
-  bool Smaller(const Tree& tree, int n, int m) const {
-    return tree.freq[n] < tree.freq[m] || (tree.freq[n] == tree.freq[m] && depth_[n] <= depth_[m]);
+  // A node in the heap: its frequency, then its depth, which orders nodes
+  // of equal frequency, then its index. Its order is the number's without
+  // the index, so that a comparison looks nothing up.
+  static constexpr int kNodeBits = 10;
+  static_assert(kHeapSize <= 1 << kNodeBits);
+  static std::uint64_t Entry(std::uint64_t freq, std::uint64_t depth, int node) {
+    return (freq << 8 | depth) << kNodeBits | static_cast<std::uint64_t>(node);
   }
+  static std::uint16_t Node(std::uint64_t e) {
+    return static_cast<std::uint16_t>(e & ((1u << kNodeBits) - 1));
+  }
+  static std::uint64_t Depth(std::uint64_t e) { return e >> kNodeBits & 0xFF; }
+  static std::uint64_t Frequency(std::uint64_t e) { return e >> (kNodeBits + 8); }
+  // zlib's smaller(): less frequent, or as frequent and at most as deep.
+  static bool Smaller(std::uint64_t a, std::uint64_t b) { return a >> kNodeBits <= b >> kNodeBits; }
 
-  void DownHeap(const Tree& tree, int k) {
-    const int v = heap_[k];
+  void DownHeap(int k) {
+    const std::uint64_t v = heap_[k];
     int j = k << 1;
     while (j <= heapLen_) {
-      if (j < heapLen_ && Smaller(tree, heap_[j + 1], heap_[j])) ++j;
-      if (Smaller(tree, v, heap_[j])) break;
+      j += static_cast<int>(j < heapLen_) & static_cast<int>(Smaller(heap_[j + 1], heap_[j]));
+      if (Smaller(v, heap_[j])) break;
       heap_[k] = heap_[j];
       k = j;
       j <<= 1;
@@ -183,10 +195,10 @@ class Builder {
     for (auto& c : blCount) c = 0;
     const int maxCode = tree.maxCode;
     int overflow = 0;
-    tree.len[heap_[heapMax_]] = 0;  // the root
-    int h = heapMax_ + 1;
+    tree.len[order_[orderStart_]] = 0;  // the root
+    int h = orderStart_ + 1;
     for (; h < kHeapSize; ++h) {
-      const int n = heap_[h];
+      const int n = order_[h];
       int bits = tree.len[tree.dad[n]] + 1;
       if (bits > shape.maxLength) {
         bits = shape.maxLength;
@@ -215,7 +227,7 @@ class Builder {
     for (int bits = shape.maxLength; bits != 0; --bits) {
       int n = blCount[bits];
       while (n != 0) {
-        const int m = heap_[--h];
+        const int m = order_[--h];
         if (m > maxCode) continue;
         if (tree.len[m] != bits) {
           optLen += (static_cast<std::uint64_t>(bits) - tree.len[m]) * tree.freq[m];
@@ -226,10 +238,12 @@ class Builder {
     }
   }
 
-  int heap_[2 * kLCodes + 1];
+  // The heap, from index 1, and one past its end.
+  std::uint64_t heap_[kLCodes + 2];
   int heapLen_ = 0;
-  int heapMax_ = 0;
-  std::uint8_t depth_[2 * kLCodes + 1];
+  // The nodes as they left the heap, the last first, from orderStart_ on.
+  std::uint16_t order_[kHeapSize];
+  int orderStart_ = 0;
 };
 
 // The code-length sequence of the tree's lengths up to maxCode as zlib's
