@@ -13,6 +13,12 @@ inline std::uint32_t FirstDifference64(std::uint64_t x) {
   return static_cast<std::uint32_t>(std::countr_zero(x)) >> 3;
 }
 
+// The eight bytes at ends + p, low in a vector.
+S2P_ALWAYS_INLINE __m128i EndBytesAt(std::uintptr_t ends, std::uint32_t p) {
+  return _mm_cvtsi64_si128(
+      static_cast<long long>(Load64(reinterpret_cast<const std::uint8_t*>(ends + p))));
+}
+
 }  // namespace
 
 namespace sse2 {
@@ -41,6 +47,30 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
   }
   for (; j < n; ++j) to[j] = value;
 }
+
+// Which of four positions hold a candidate's end bytes, one bit each (see
+// Best): two in a vector, each equal where both its halves are.
+struct EndCheck {
+  __m128i bytes;
+  __m128i mask;
+
+  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask) {
+    bytes = _mm_set1_epi64x(static_cast<long long>(endBytes));
+    mask = _mm_set1_epi64x(static_cast<long long>(endMask));
+  }
+  S2P_ALWAYS_INLINE std::uint32_t Which(std::uintptr_t ends, std::uint32_t a, std::uint32_t b,
+                                        std::uint32_t c, std::uint32_t d) const {
+    return Equal2(ends, a, b) | Equal2(ends, c, d) << 2;
+  }
+  S2P_ALWAYS_INLINE std::uint32_t Equal2(std::uintptr_t ends, std::uint32_t x,
+                                         std::uint32_t y) const {
+    const __m128i both =
+        _mm_and_si128(_mm_unpacklo_epi64(EndBytesAt(ends, x), EndBytesAt(ends, y)), mask);
+    const __m128i halves = _mm_cmpeq_epi32(both, bytes);
+    const __m128i equal = _mm_and_si128(halves, _mm_shuffle_epi32(halves, 0xB1));
+    return static_cast<std::uint32_t>(_mm_movemask_pd(_mm_castsi128_pd(equal)));
+  }
+};
 
 #include "deflate/matcher.inc"
 
@@ -73,6 +103,26 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
   }
   for (; j < n; ++j) to[j] = value;
 }
+
+// Which of four positions hold a candidate's end bytes, one bit each (see
+// Best).
+struct EndCheck {
+  __m256i bytes;
+  __m256i mask;
+
+  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask) {
+    bytes = _mm256_set1_epi64x(static_cast<long long>(endBytes));
+    mask = _mm256_set1_epi64x(static_cast<long long>(endMask));
+  }
+  S2P_ALWAYS_INLINE std::uint32_t Which(std::uintptr_t ends, std::uint32_t a, std::uint32_t b,
+                                        std::uint32_t c, std::uint32_t d) const {
+    const __m128i ab = _mm_unpacklo_epi64(EndBytesAt(ends, a), EndBytesAt(ends, b));
+    const __m128i cd = _mm_unpacklo_epi64(EndBytesAt(ends, c), EndBytesAt(ends, d));
+    const __m256i all = _mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1);
+    const __m256i equal = _mm256_cmpeq_epi64(_mm256_and_si256(all, mask), bytes);
+    return static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(equal)));
+  }
+};
 
 #include "deflate/matcher.inc"
 
