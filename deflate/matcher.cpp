@@ -53,17 +53,18 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
 struct EndCheck {
   __m128i bytes;
   __m128i mask;
+  std::uintptr_t ends;  // as Best's
 
-  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask) {
+  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask, std::uintptr_t endsAt) {
+    ends = endsAt;
     bytes = _mm_set1_epi64x(static_cast<long long>(endBytes));
     mask = _mm_set1_epi64x(static_cast<long long>(endMask));
   }
-  S2P_ALWAYS_INLINE std::uint32_t Which(std::uintptr_t ends, std::uint32_t a, std::uint32_t b,
-                                        std::uint32_t c, std::uint32_t d) const {
-    return Equal2(ends, a, b) | Equal2(ends, c, d) << 2;
+  S2P_ALWAYS_INLINE std::uint32_t Which(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                        std::uint32_t d) const {
+    return Equal2(a, b) | Equal2(c, d) << 2;
   }
-  S2P_ALWAYS_INLINE std::uint32_t Equal2(std::uintptr_t ends, std::uint32_t x,
-                                         std::uint32_t y) const {
+  S2P_ALWAYS_INLINE std::uint32_t Equal2(std::uint32_t x, std::uint32_t y) const {
     const __m128i both =
         _mm_and_si128(_mm_unpacklo_epi64(EndBytesAt(ends, x), EndBytesAt(ends, y)), mask);
     const __m128i halves = _mm_cmpeq_epi32(both, bytes);
@@ -109,13 +110,15 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
 struct EndCheck {
   __m256i bytes;
   __m256i mask;
+  std::uintptr_t ends;  // as Best's
 
-  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask) {
+  S2P_ALWAYS_INLINE void Set(std::uint64_t endBytes, std::uint64_t endMask, std::uintptr_t endsAt) {
+    ends = endsAt;
     bytes = _mm256_set1_epi64x(static_cast<long long>(endBytes));
     mask = _mm256_set1_epi64x(static_cast<long long>(endMask));
   }
-  S2P_ALWAYS_INLINE std::uint32_t Which(std::uintptr_t ends, std::uint32_t a, std::uint32_t b,
-                                        std::uint32_t c, std::uint32_t d) const {
+  S2P_ALWAYS_INLINE std::uint32_t Which(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                        std::uint32_t d) const {
     const __m128i ab = _mm_unpacklo_epi64(EndBytesAt(ends, a), EndBytesAt(ends, b));
     const __m128i cd = _mm_unpacklo_epi64(EndBytesAt(ends, c), EndBytesAt(ends, d));
     const __m256i all = _mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1);
