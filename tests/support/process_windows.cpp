@@ -16,6 +16,8 @@ namespace {
 
 // A killed child normally ends at once; a hung Wine start must not hang the test too.
 constexpr DWORD kTerminateWaitMs = 10000;
+constexpr int kLaunchAttempts = 3;
+constexpr DWORD kRelaunchDelayMs = 200;
 
 base::Error CallFailed(const char* call) {
   const DWORD code = GetLastError();
@@ -56,8 +58,6 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
                                          const std::u16string& commandLine, HANDLE input,
                                          HANDLE output, HANDLE error,
                                          const std::u16string& workingDirectory) {
-  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-  line.push_back(L'\0');
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -65,13 +65,24 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, workingDirectory.empty() ? nullptr : Wide(workingDirectory),
-                      &startup, &process)) {
-    return std::unexpected(CallFailed("CreateProcessW"));
+  for (int attempt = 1;; ++attempt) {
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    if (CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                       nullptr, workingDirectory.empty() ? nullptr : Wide(workingDirectory),
+                       &startup, &process)) {
+      CloseHandle(process.hThread);
+      return process;
+    }
+    // On a loaded machine Wine now and then loses a child while it sets the
+    // process up, before any of the child's own code runs, and reports that
+    // as an internal error. Such a child did nothing, so it is started again;
+    // any other failure, or a third loss, is the test's answer.
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kLaunchAttempts) {
+      return std::unexpected(CallFailed("CreateProcessW"));
+    }
+    Sleep(kRelaunchDelayMs);
   }
-  CloseHandle(process.hThread);
-  return process;
 }
 
 }  // namespace

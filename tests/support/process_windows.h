@@ -22,7 +22,8 @@ struct ProcessResult {
 // output and error go into pipes that are read to their end. The child runs
 // without a console window, in workingDirectory when it is not empty. Waits
 // for the child; one still running after timeout is killed. Fails only when
-// the child cannot be started, with the failing call and its error code.
+// the child cannot be started, with the failing call and its error code (a
+// start that Wine loses before the child runs is tried again, three in all).
 [[nodiscard]] base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
                                                      const std::u16string& commandLine,
                                                      std::chrono::milliseconds timeout,
