@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "base/cpu.h"
 #include "deflate/state.h"
@@ -95,8 +96,13 @@ void Slide(State& s) {
   if (s.base < s.rebaseAt) return;
   // A whole number of windows, so that each position keeps its links' slot.
   const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
-  for (std::uint32_t& h : s.buffers->head) h = h >= s.base ? h - delta : 0;
-  for (std::uint32_t& h : s.buffers->head3) h = h >= s.base ? h - delta : 0;
+  const auto rebase = [&](std::span<std::uint32_t> heads) {
+    for (std::uint32_t& h : heads) h = h >= s.base ? h - delta : 0;
+  };
+  rebase(s.buffers->head);
+  rebase(s.buffers->head3);
+  rebase(s.buffers->head4);
+  rebase(s.buffers->head5);
   for (std::uint32_t i = 0; i < s.boundaryCount; ++i) {
     std::uint32_t& covered = s.buffers->boundaries[i].end;
     covered = covered >= s.base ? covered - delta : 0;

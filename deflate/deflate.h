@@ -36,11 +36,12 @@ class Consumer {
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
 // (and a stored block's bytes straight from the window). Memory is two
 // allocations at construction, whatever the input: the buffers, 760,688
-// bytes (the 64 KiB window and its padding, 256 KiB of hash heads, 256 KiB of
-// chain links, 64 KiB of heads of 3-byte strings, 64 KiB of buffered
-// symbols and 22 KiB of their counts where blocks may end, the 16 KiB output
-// buffer), and the state of about 1.4 KiB. Choosing where blocks end uses a
-// table of 16 KiB besides, made once.
+// bytes (the 64 KiB window and its padding, 128 KiB of chain heads, 256 KiB
+// of chain links, 192 KiB of the latest positions of 3-, 4- and 5-byte
+// strings, 64 KiB of buffered symbols and 22 KiB of their counts where
+// blocks may end, the 16 KiB output buffer), and the state of about
+// 1.4 KiB. Choosing where blocks end uses a table of 16 KiB besides, made
+// once.
 // Once finished, Write and Finish fail.
 class Encoder {
  public:

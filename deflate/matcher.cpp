@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "base/cpu.h"
 #include "deflate/state.h"

@@ -36,14 +36,25 @@ constexpr std::uint32_t kBlockSymbols = 16384 - 1;
 constexpr std::uint32_t kWindowBytes = 2 * kWSize;
 // Readable bytes past the window's end: matches are compared past the data.
 constexpr std::uint32_t kWindowPad = 512;
-// Our hash's bits: with 16, a chain holds half the positions that cannot
-// match that it would with zlib's 15.
-constexpr int kHashBits = 16;
+// Our chains hold 7-byte strings, so that the 128 candidates of a search
+// are spent on the long matches, which save the most: on photos and games,
+// most candidates on a chain of 4-byte strings match no further than that.
+// A shorter match is looked up in the tables of 3-, 4- and 5-byte strings
+// beside them, which keep the latest position of each hash: the nearest
+// such match, as short matches pay only near.
+constexpr std::uint32_t kChainBytes = 7;
+// The input ahead that the matcher wants before it goes on, unless
+// finishing: a match, and the hashes of the positions a match after the
+// previous position covers, all read from the input, so that the stream is
+// the same however its writes are split.
+constexpr std::uint32_t kMatchInput =
+    kMaxMatch + kChainBytes - 2 > kMinLookahead ? kMaxMatch + kChainBytes - 2 : kMinLookahead;
+// The heads' bits. Chains of 7-byte strings share a head less often than
+// chains of shorter ones do, and more bits cost more in the cache than they
+// save.
+constexpr int kHashBits = 15;
 constexpr int kZlibHashBits = 15;
-// The table of 3-byte strings beside the chains of 4-byte hashes: the latest
-// position of each hash only, enough for the nearest 3-byte match, which is
-// the only one that pays (kTooFar).
-constexpr int kHash3Bits = 14;
+constexpr int kShortHashBits = 14;
 constexpr std::uint32_t kOutBytes = 16384;
 // Positions are absolute (the stream's first byte at kOrigin), so that only
 // the window's bytes move, never the hash table, until positions near 2^31
@@ -60,8 +71,11 @@ struct Buffers {
   // walk gathers four positions with one load each, made side by side,
   // instead of waiting for one load a step.
   std::uint64_t links[kWSize];
-  // The latest position of each hash of three bytes, or 0 for none.
-  std::uint32_t head3[1 << kHash3Bits];
+  // The latest position of each hash of three, four and five bytes, or 0
+  // for none.
+  std::uint32_t head3[1 << kShortHashBits];
+  std::uint32_t head4[1 << kShortHashBits];
+  std::uint32_t head5[1 << kShortHashBits];
   Symbol symbols[kBlockSymbols + 1];
   // Where the buffered symbols' blocks may end (see State::Checkpoint).
   Boundary boundaries[kMaxBoundaries];
@@ -90,7 +104,7 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
-// The hash of the bytes at p. Ours: the four bytes times a large odd
+// The hash of the bytes at p. Ours: the seven bytes times a large odd
 // number, top bits; a chain then holds few positions that cannot match.
 // zlib's: its rolling hash of three bytes at 15 bits (for the tests, which
 // then expect zlib's output byte for byte).
@@ -100,12 +114,21 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
   if constexpr (kZlibHash) {
     return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kZlibHashBits) - 1);
   } else {
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+    return static_cast<std::uint32_t>(
+        ((Load64(p) << 8 * (8 - kChainBytes)) * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
   }
 }
 
-inline std::uint32_t Hash3(const std::uint8_t* p) {
-  return ((Load32(p) << 8) * 0x9E3779B1u) >> (32 - kHash3Bits);
+// The hashes of the three, four and five bytes at p; the first two from one
+// product.
+struct ShortHashes {
+  std::uint32_t of3, of4, of5;
+};
+inline ShortHashes HashShort(const std::uint8_t* p) {
+  const std::uint32_t product = Load32(p) * 0x9E3779B1u;
+  const std::uint64_t product5 = (Load64(p) << 24) * 0x9E3779B97F4A7C15u;
+  return {(product << 8) >> (32 - kShortHashBits), product >> (32 - kShortHashBits),
+          static_cast<std::uint32_t>(product5 >> (64 - kShortHashBits))};
 }
 
 struct State {
@@ -123,6 +146,8 @@ struct State {
     // are never touched.
     std::memset(buffers->head, 0, sizeof buffers->head);
     std::memset(buffers->head3, 0, sizeof buffers->head3);
+    std::memset(buffers->head4, 0, sizeof buffers->head4);
+    std::memset(buffers->head5, 0, sizeof buffers->head5);
     std::memset(buffers->window, 0, sizeof buffers->window);
     buffers->links[0] = 0;
     StartBlock();
@@ -196,7 +221,7 @@ struct State {
   bool finished = false;
 };
 
-// Matches the window's input while at least kMinLookahead bytes of it are
+// Matches the window's input while at least kMatchInput bytes of it are
 // left, or all of it when finishing.
 namespace sse2 {
 template <bool kZlibHash>

@@ -11,9 +11,9 @@
 namespace deflate::internal {
 
 struct Settings {
-  // zlib's own hash of three bytes instead of ours of four: the output is
-  // then zlib's level 6 byte for byte (slower, and a little bigger on most
-  // screens).
+  // zlib's own hash of three bytes instead of our chains of 7-byte strings
+  // and tables of shorter ones: the output is then zlib's level 6 byte for
+  // byte (slower, and a little bigger on most screens).
   bool zlibHash = false;
   // SSE2 code only, also where the processor has AVX2.
   bool sse2Only = false;

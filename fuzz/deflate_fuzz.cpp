@@ -1,5 +1,6 @@
 // Arbitrary bytes through deflate::Encoder in arbitrary splits, read back
-// with zlib's inflate: the stream must give back exactly the input. With
+// with zlib's inflate: the stream must give back exactly the input, and be
+// the very stream of the same input in one write. With
 // zlib's hash (flags bit 0) and an input short enough that zlib never moves
 // its window, the stream must be zlib's level 6 byte for byte. With a
 // consumer that fails part way (flags bit 1), the encoder returns its error
@@ -131,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
   const std::size_t limit = (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : SIZE_MAX;
   Collect sink(limit);
-  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(
-      sink, {.zlibHash = (flags & 1) != 0, .sse2Only = (flags & 8) != 0});
+  const deflate::internal::Settings settings{.zlibHash = (flags & 1) != 0,
+                                             .sse2Only = (flags & 8) != 0};
+  deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   base::Error error;
   std::size_t pos = 0;
   std::size_t next = 0;
@@ -164,6 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(back == input, "inflate gives back the input");
   if ((flags & 1) != 0 && input.size() < 60000) {
     Check(sink.out == zlibref::Deflate(input), "with zlib's hash, zlib's very stream");
+  }
+  if (k != 0) {
+    Collect whole(SIZE_MAX);
+    deflate::Encoder one = deflate::internal::TestSeam::NewEncoder(whole, settings);
+    Check(!one.Write(input).Failed() && !one.Finish().Failed(), "one write succeeds");
+    Check(whole.out == sink.out, "the stream of one write, however the writes are split");
   }
   return 0;
 }
