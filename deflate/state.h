@@ -104,6 +104,11 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
+// The mask of the first n bytes of a Load64, n from 1 to 8.
+inline std::uint64_t FirstBytes(std::uint32_t n) {
+  return n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * n) - 1;
+}
+
 // The hash of the bytes at p. Ours: the seven bytes times a large odd
 // number, top bits; a chain then holds few positions that cannot match.
 // zlib's: its rolling hash of three bytes at 15 bits (for the tests, which
