@@ -109,18 +109,25 @@ inline std::uint64_t FirstBytes(std::uint32_t n) {
   return n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * n) - 1;
 }
 
-// The hash of the bytes at p. Ours: the seven bytes times a large odd
-// number, top bits; a chain then holds few positions that cannot match.
-// zlib's: its rolling hash of three bytes at 15 bits (for the tests, which
-// then expect zlib's output byte for byte).
+// A hash of the first kBytes bytes at p, up to 8: the top kBits bits of
+// their product with a large odd number.
+template <std::uint32_t kBytes, int kBits>
+inline std::uint32_t HashFirst(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(((Load64(p) << 8 * (8 - kBytes)) * 0x9E3779B97F4A7C15u) >>
+                                    (64 - kBits));
+}
+
+// The hash of the bytes at p. Ours: of the seven bytes; a chain then holds
+// few positions that cannot match. zlib's: its rolling hash of three bytes
+// at 15 bits (for the tests, which then expect zlib's output byte for
+// byte).
 template <bool kZlibHash>
 inline std::uint32_t Hash(const std::uint8_t* p) {
   const std::uint32_t v = Load32(p);
   if constexpr (kZlibHash) {
     return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kZlibHashBits) - 1);
   } else {
-    return static_cast<std::uint32_t>(
-        ((Load64(p) << 8 * (8 - kChainBytes)) * 0x9E3779B97F4A7C15u) >> (64 - kHashBits));
+    return HashFirst<kChainBytes, kHashBits>(p);
   }
 }
 
@@ -131,9 +138,8 @@ struct ShortHashes {
 };
 inline ShortHashes HashShort(const std::uint8_t* p) {
   const std::uint32_t product = Load32(p) * 0x9E3779B1u;
-  const std::uint64_t product5 = (Load64(p) << 24) * 0x9E3779B97F4A7C15u;
-  return {(product << 8) >> (32 - kShortHashBits), product >> (32 - kShortHashBits),
-          static_cast<std::uint32_t>(product5 >> (64 - kShortHashBits))};
+  const std::uint32_t of5 = HashFirst<5, kShortHashBits>(p);
+  return {(product << 8) >> (32 - kShortHashBits), product >> (32 - kShortHashBits), of5};
 }
 
 struct State {
