@@ -113,6 +113,8 @@ inline std::uint64_t FirstBytes(std::uint32_t n) {
 // their product with a large odd number.
 template <std::uint32_t kBytes, int kBits>
 inline std::uint32_t HashFirst(const std::uint8_t* p) {
+  // No bytes would shift the load by 64, which is undefined.
+  static_assert(kBytes >= 1 && kBytes <= 8 && kBits >= 1 && kBits <= 32);
   return static_cast<std::uint32_t>(((Load64(p) << 8 * (8 - kBytes)) * 0x9E3779B97F4A7C15u) >>
                                     (64 - kBits));
 }
