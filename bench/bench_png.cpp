@@ -2,14 +2,13 @@
 //
 //   bench_png [IMAGE.png ...] [--out DIR] [benchmark flags]
 //
-// Without images, every PNG in the shared bench-images folder and the text
-// screens of text_screens.h. Each image is made opaque and said to be so, as
-// a capture is. Per image, one benchmark times, interleaved: our whole
-// encoder; zlib level 6, libdeflate level 6 and our deflate, each alone on
-// the rows our encoder filtered (zlib's is the old floor, libdeflate the
-// fastest one-thread peer at a similar ratio; it has no streaming interface,
-// so it compresses all rows in one call, its compressor's allocation
-// included as our encoder's is); libpng at its defaults on RGB rows.
+// Without images, every PNG in the shared bench-images folder and the
+// made-up screens of text_screens.h and photo_screens.h. Each image is made opaque and said to be
+// so, as a capture is. Per image, one benchmark times, interleaved: our whole encoder; zlib level
+// 6, libdeflate levels 4 to 9 and our deflate, each alone on the rows our encoder filtered (zlib's
+// is the old floor, libdeflate the fastest one-thread peer at a similar ratio, built as its own
+// build makes it; it has no streaming interface, so it compresses all rows in one call, its
+// compressor's allocation included as our encoder's is); libpng at its defaults on RGB rows.
 // Further: BgraToRgba against memcpy of the same bytes, and the memory an
 // encode allocates at two heights of the same width. A summary table follows
 // on standard error, so that standard output holds only the benchmark
@@ -22,6 +21,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/libpng_codec.h"
+#include "bench/photo_screens.h"
 #include "bench/text_screens.h"
 #include "capture/image.h"
 #include "deflate/deflate.h"
@@ -149,10 +151,17 @@ double TimeDeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
   return seconds;
 }
 
-// out must have room for libdeflate's bound of the input.
-double TimeLibdeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
+// libdeflate's levels in the comparison: our settings search deeper than its
+// level 6, so a level on either side may beat ours on both time and size.
+constexpr int kFirstLevel = 4;
+constexpr int kLastLevel = 9;
+constexpr int kLevels = kLastLevel - kFirstLevel + 1;
+constexpr int kLevel6 = 6 - kFirstLevel;
+
+// out must have room for libdeflate's bound of the input at every level.
+double TimeLibdeflate(int level, const Bytes& filtered, Bytes& out, std::size_t& size) {
   const auto start = Clock::now();
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
   size = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), out.data(),
                                   out.size());
   libdeflate_free_compressor(compressor);
@@ -160,10 +169,50 @@ double TimeLibdeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
 }
 
 std::size_t LibdeflateBound(std::size_t n) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, n);
-  libdeflate_free_compressor(compressor);
+  std::size_t bound = 0;
+  for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    bound = std::max(bound, libdeflate_zlib_compress_bound(compressor, n));
+    libdeflate_free_compressor(compressor);
+  }
   return bound;
+}
+
+// libdeflate's levels against our deflate, from their median times and
+// sizes: which levels are both faster and smaller, and the time libdeflate
+// would need for our size, interpolated geometrically between the two
+// levels whose sizes bracket ours (0 where none do).
+struct Frontier {
+  std::string dominating;  // "-" for none, else the levels, as "5,6"
+  int dominatingCount = 0;
+  double timeAtOurSize = 0;
+};
+
+Frontier CompareWithLevels(double ourTime, std::size_t ourSize,
+                           const std::array<double, kLevels>& times,
+                           const std::array<std::size_t, kLevels>& sizes) {
+  Frontier f;
+  for (int i = 0; i < kLevels; ++i) {
+    if (times[i] < ourTime && sizes[i] < ourSize) {
+      f.dominating += (f.dominatingCount++ == 0 ? "" : ",") + std::to_string(kFirstLevel + i);
+    }
+  }
+  if (f.dominatingCount == 0) f.dominating = "-";
+  // The nearest bracket: the pair of levels, a bigger and a smaller
+  // output, whose sizes lie closest around ours.
+  double best = 0;
+  for (int i = 0; i < kLevels; ++i) {
+    for (int j = 0; j < kLevels; ++j) {
+      if (!(sizes[i] >= ourSize && sizes[j] <= ourSize && sizes[i] > sizes[j])) continue;
+      const double span = std::log(static_cast<double>(sizes[i]) / static_cast<double>(sizes[j]));
+      if (best != 0 && span >= best) continue;
+      best = span;
+      const double along =
+          std::log(static_cast<double>(sizes[i]) / static_cast<double>(ourSize)) / span;
+      f.timeAtOurSize = times[i] * std::pow(times[j] / times[i], along);
+    }
+  }
+  return f;
 }
 
 double TimeLibpng(const BenchImage& image, Bytes& out) {
@@ -174,10 +223,12 @@ double TimeLibpng(const BenchImage& image, Bytes& out) {
 
 // Every iteration's times and ratios, over all repetitions, for the summary.
 struct EncodeLog {
-  std::vector<double> ours, zlib, deflate, libdeflate, libpng;
+  std::vector<double> ours, zlib, deflate, libpng;
+  std::array<std::vector<double>, kLevels> libdeflate;
   std::vector<double> deflateOverZlib, deflateOverLibdeflate, oursOverZlib, oursOverDeflate,
       oursOverLibpng;
-  std::size_t zlibBytes = 0, deflateBytes = 0, libdeflateBytes = 0;
+  std::size_t zlibBytes = 0, deflateBytes = 0;
+  std::array<std::size_t, kLevels> libdeflateBytes{};
 };
 std::map<std::string, EncodeLog> encodeLogs;
 std::map<std::string, std::vector<double>> copyLogs;
@@ -188,77 +239,83 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
       libdeflateOut(LibdeflateBound(image->filtered.size())), libpng;
   ours.reserve(image->ours.size() * 2);
   libpng.reserve(image->libpng.size() * 2);
-  std::size_t zlibSize = 0, deflateSize = 0, libdeflateSize = 0;
   EncodeLog& log = encodeLogs[image->name];
-  std::vector<double> deflateVsZlib, deflateVsLibdeflate, vsFloor, vsDeflate, vsLibpng, zlibTimes,
-      deflateTimes, libdeflateTimes, libpngTimes;
-  // The four timings that are compared take turns at going first, so that
-  // none of them always finds the caches in the state another one left.
-  constexpr int kCompared = 4;
+  // The timings that are compared take turns at going first, so that none
+  // of them always finds the caches in the state another one left: our
+  // encoder, zlib, our deflate, then libdeflate's levels.
+  constexpr int kCompared = 3 + kLevels;
   int turn = 0;
   for (auto _ : state) {
-    double tOurs = 0, tZlib = 0, tDeflate = 0, tLibdeflate = 0;
+    double tOurs = 0, tZlib = 0, tDeflate = 0;
+    std::array<double, kLevels> tLevels{};
     for (int k = 0; k < kCompared; ++k) {
-      switch ((turn + k) % kCompared) {
+      const int which = (turn + k) % kCompared;
+      switch (which) {
         case 0:
           tOurs = TimeOurs(*image, ours);
           break;
         case 1:
-          tZlib = TimeZlib(image->filtered, zlibOut, zlibSize);
+          tZlib = TimeZlib(image->filtered, zlibOut, log.zlibBytes);
           break;
         case 2:
-          tDeflate = TimeDeflate(image->filtered, deflateOut, deflateSize);
+          tDeflate = TimeDeflate(image->filtered, deflateOut, log.deflateBytes);
           break;
         default:
-          tLibdeflate = TimeLibdeflate(image->filtered, libdeflateOut, libdeflateSize);
+          tLevels[which - 3] = TimeLibdeflate(kFirstLevel + which - 3, image->filtered,
+                                              libdeflateOut, log.libdeflateBytes[which - 3]);
           break;
       }
     }
     turn = (turn + 1) % kCompared;
     const double tLibpng = TimeLibpng(*image, libpng);
     state.SetIterationTime(tOurs);
-    deflateVsZlib.push_back(tDeflate / tZlib);
-    deflateVsLibdeflate.push_back(tDeflate / tLibdeflate);
-    vsFloor.push_back(tOurs / tZlib);
-    vsDeflate.push_back(tOurs / tDeflate);
-    vsLibpng.push_back(tOurs / tLibpng);
-    zlibTimes.push_back(tZlib);
-    deflateTimes.push_back(tDeflate);
-    libdeflateTimes.push_back(tLibdeflate);
-    libpngTimes.push_back(tLibpng);
     log.ours.push_back(tOurs);
     log.zlib.push_back(tZlib);
     log.deflate.push_back(tDeflate);
-    log.libdeflate.push_back(tLibdeflate);
+    for (int i = 0; i < kLevels; ++i) log.libdeflate[i].push_back(tLevels[i]);
     log.libpng.push_back(tLibpng);
     log.deflateOverZlib.push_back(tDeflate / tZlib);
-    log.deflateOverLibdeflate.push_back(tDeflate / tLibdeflate);
+    log.deflateOverLibdeflate.push_back(tDeflate / tLevels[kLevel6]);
     log.oursOverZlib.push_back(tOurs / tZlib);
     log.oursOverDeflate.push_back(tOurs / tDeflate);
     log.oursOverLibpng.push_back(tOurs / tLibpng);
   }
-  log.zlibBytes = zlibSize;
-  log.deflateBytes = deflateSize;
-  log.libdeflateBytes = libdeflateSize;
-  state.counters["deflate_vs_zlib"] = Median(deflateVsZlib);
-  state.counters["size_vs_zlib"] = static_cast<double>(deflateSize) / static_cast<double>(zlibSize);
-  state.counters["deflate_vs_libdeflate6"] = Median(deflateVsLibdeflate);
-  state.counters["size_vs_libdeflate6"] =
-      static_cast<double>(deflateSize) / static_cast<double>(libdeflateSize);
-  state.counters["libdeflate6_ms"] = Median(libdeflateTimes) * 1e3;
-  state.counters["libdeflate6_bytes"] = static_cast<double>(libdeflateSize);
-  state.counters["vs_floor"] = Median(vsFloor);
-  state.counters["vs_deflate"] = Median(vsDeflate);
-  state.counters["vs_libpng"] = Median(vsLibpng);
-  state.counters["zlib_ms"] = Median(zlibTimes) * 1e3;
-  state.counters["deflate_ms"] = Median(deflateTimes) * 1e3;
-  state.counters["libpng_ms"] = Median(libpngTimes) * 1e3;
+  // The counters of this repetition only: the iterations it added.
+  const auto n = static_cast<std::ptrdiff_t>(state.iterations());
+  const auto recent = [&](const std::vector<double>& all) {
+    return Median(
+        std::vector<double>(all.end() - std::min<std::ptrdiff_t>(n, all.size()), all.end()));
+  };
+  std::array<double, kLevels> levelTimes{};
+  for (int i = 0; i < kLevels; ++i) levelTimes[i] = recent(log.libdeflate[i]);
+  const double deflateTime = recent(log.deflate);
+  const Frontier frontier =
+      CompareWithLevels(deflateTime, log.deflateBytes, levelTimes, log.libdeflateBytes);
+  const auto ratio = [](std::size_t a, std::size_t b) {
+    return static_cast<double>(a) / static_cast<double>(b);
+  };
+  state.counters["deflate_vs_zlib"] = recent(log.deflateOverZlib);
+  state.counters["size_vs_zlib"] = ratio(log.deflateBytes, log.zlibBytes);
+  state.counters["deflate_vs_libdeflate6"] = recent(log.deflateOverLibdeflate);
+  state.counters["size_vs_libdeflate6"] = ratio(log.deflateBytes, log.libdeflateBytes[kLevel6]);
+  state.counters["libdeflate6_ms"] = levelTimes[kLevel6] * 1e3;
+  state.counters["libdeflate6_bytes"] = static_cast<double>(log.libdeflateBytes[kLevel6]);
+  // How many of libdeflate's levels 4 to 9 are both faster and smaller than
+  // our deflate: any is a loss, whatever level 6 alone says.
+  state.counters["libdeflate_levels_dominating"] = frontier.dominatingCount;
+  // libdeflate's time for our size over ours, where its levels bracket it.
+  state.counters["libdeflate_curve_vs_deflate"] = frontier.timeAtOurSize / deflateTime;
+  state.counters["vs_floor"] = recent(log.oursOverZlib);
+  state.counters["vs_deflate"] = recent(log.oursOverDeflate);
+  state.counters["vs_libpng"] = recent(log.oursOverLibpng);
+  state.counters["zlib_ms"] = recent(log.zlib) * 1e3;
+  state.counters["deflate_ms"] = deflateTime * 1e3;
+  state.counters["libpng_ms"] = recent(log.libpng) * 1e3;
   state.counters["bytes"] = static_cast<double>(ours.size());
-  state.counters["zlib_bytes"] = static_cast<double>(zlibSize);
-  state.counters["deflate_bytes"] = static_cast<double>(deflateSize);
+  state.counters["zlib_bytes"] = static_cast<double>(log.zlibBytes);
+  state.counters["deflate_bytes"] = static_cast<double>(log.deflateBytes);
   state.counters["libpng_bytes"] = static_cast<double>(libpng.size());
-  state.counters["size_vs_libpng"] =
-      static_cast<double>(ours.size()) / static_cast<double>(libpng.size());
+  state.counters["size_vs_libpng"] = ratio(ours.size(), libpng.size());
   state.SetBytesProcessed(state.iterations() * image->pixels.width * image->pixels.height * 4);
 }
 
@@ -345,48 +402,66 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-// One row an image; the last two rows the median and the worst of each ratio.
+// One row an image; the last two rows the median and the worst of each ratio
+// (the worst being the largest, but for libdeflate's time at our size, where
+// it is the smallest), and how many images some level of libdeflate beats.
 void PrintSummary(const std::vector<BenchImage>& images) {
-  std::fprintf(stderr, "\n%-26s %7s %7s %7s %6s %6s %6s %9s %9s %9s %7s %7s %7s %6s %6s %6s\n",
-               "image", "zlib", "ours", "ldefl6", "o/zlib", "o/ld6", "ld6/z", "zlib B", "ours B",
-               "ldefl6 B", "sz/zlib", "sz/ld6", "encode", "/floor", "/defl", "/lpng");
-  std::vector<std::vector<double>> columns(9);
+  std::fprintf(stderr, "\n%-28s %7s %7s %7s %6s %6s %9s %7s %7s %7s %-11s %6s %7s %6s %6s %6s\n",
+               "image", "zlib", "ours", "ldefl6", "o/zlib", "o/ld6", "ours B", "sz/zlib", "ld6/zl",
+               "sz/ld6", "beaten by", "curve", "encode", "/floor", "/defl", "/lpng");
+  constexpr std::size_t kColumns = 9;
+  constexpr std::size_t kCurve = 5;
+  std::array<std::vector<double>, kColumns> columns;
   auto put = [&](std::size_t column, double value) {
-    columns[column].push_back(value);
+    if (value != 0) columns[column].push_back(value);
     return value;
   };
+  int beaten = 0;
   for (const BenchImage& image : images) {
     const EncodeLog& log = encodeLogs[image.name];
     if (log.ours.empty()) continue;
+    std::array<double, kLevels> levelTimes{};
+    for (int i = 0; i < kLevels; ++i) levelTimes[i] = Median(log.libdeflate[i]);
+    const double deflateTime = Median(log.deflate);
+    const Frontier frontier =
+        CompareWithLevels(deflateTime, log.deflateBytes, levelTimes, log.libdeflateBytes);
+    if (frontier.dominatingCount > 0) ++beaten;
     const auto zlibBytes = static_cast<double>(log.zlibBytes);
     const auto deflateBytes = static_cast<double>(log.deflateBytes);
-    const auto libdeflateBytes = static_cast<double>(log.libdeflateBytes);
+    const auto level6Bytes = static_cast<double>(log.libdeflateBytes[kLevel6]);
     std::fprintf(stderr,
-                 "%-26s %7.1f %7.1f %7.1f %6.3f %6.3f %6.3f %9zu %9zu %9zu %7.4f %7.4f %7.1f "
+                 "%-28s %7.1f %7.1f %7.1f %6.3f %6.3f %9zu %7.4f %7.4f %7.4f %-11s %6.3f %7.1f "
                  "%6.3f %6.3f %6.3f\n",
-                 image.name.c_str(), Median(log.zlib) * 1e3, Median(log.deflate) * 1e3,
-                 Median(log.libdeflate) * 1e3, put(0, Median(log.deflateOverZlib)),
-                 put(1, Median(log.deflateOverLibdeflate)),
-                 put(2, Median(log.libdeflate) / Median(log.zlib)), log.zlibBytes, log.deflateBytes,
-                 log.libdeflateBytes, put(3, deflateBytes / zlibBytes),
-                 put(4, deflateBytes / libdeflateBytes), Median(log.ours) * 1e3,
-                 put(5, Median(log.oursOverZlib)), put(6, Median(log.oursOverDeflate)),
-                 put(7, Median(log.oursOverLibpng)));
+                 image.name.c_str(), Median(log.zlib) * 1e3, deflateTime * 1e3,
+                 levelTimes[kLevel6] * 1e3, put(0, Median(log.deflateOverZlib)),
+                 put(1, Median(log.deflateOverLibdeflate)), log.deflateBytes,
+                 put(2, deflateBytes / zlibBytes), put(3, level6Bytes / zlibBytes),
+                 put(4, deflateBytes / level6Bytes), frontier.dominating.c_str(),
+                 put(kCurve, frontier.timeAtOurSize / deflateTime), Median(log.ours) * 1e3,
+                 put(6, Median(log.oursOverZlib)), put(7, Median(log.oursOverDeflate)),
+                 put(8, Median(log.oursOverLibpng)));
   }
   if (!columns[0].empty()) {
     for (const bool worst : {false, true}) {
-      std::vector<double> v;
-      for (std::size_t c = 0; c < 8; ++c) {
-        v.push_back(worst ? *std::max_element(columns[c].begin(), columns[c].end())
-                          : Median(columns[c]));
+      std::array<double, kColumns> v{};
+      for (std::size_t c = 0; c < kColumns; ++c) {
+        if (columns[c].empty()) continue;
+        const auto [low, high] = std::minmax_element(columns[c].begin(), columns[c].end());
+        v[c] = !worst ? Median(columns[c]) : c == kCurve ? *low : *high;
       }
       std::fprintf(stderr,
-                   "%-26s %7s %7s %7s %6.3f %6.3f %6.3f %9s %9s %9s %7.4f %7.4f %7s %6.3f %6.3f "
-                   "%6.3f\n",
-                   worst ? "worst image" : "median over the images", "", "", "", v[0], v[1], v[2],
-                   "", "", "", v[3], v[4], "", v[5], v[6], v[7]);
+                   "%-28s %7s %7s %7s %6.3f %6.3f %9s %7.4f %7.4f %7.4f %-11s %6.3f %7s %6.3f "
+                   "%6.3f %6.3f\n",
+                   worst ? "worst image" : "median over the images", "", "", "", v[0], v[1], "",
+                   v[2], v[3], v[4], worst ? (std::to_string(beaten) + " beaten").c_str() : "",
+                   v[kCurve], "", v[6], v[7], v[8]);
     }
   }
+  std::fprintf(stderr,
+               "beaten by: libdeflate's levels %d to %d that are both faster and smaller than our "
+               "deflate; curve: libdeflate's time for our size (between the two levels whose "
+               "sizes bracket it) over ours, 0 where none do\n",
+               kFirstLevel, kLastLevel);
   for (const auto& [name, copyRatios] : copyLogs) {
     std::fprintf(stderr, "BgraToRgba / memcpy (%s): %.3f\n", name.c_str(), Median(copyRatios));
   }
@@ -480,8 +555,10 @@ int main(int argc, char** argv) {
     }
   }
   if (defaultSet) {
-    for (bench::NamedScreen& screen : bench::MakeTextScreens()) {
-      if (!Prepare(std::move(screen.name), std::move(screen.pixels), outDir, images)) return 2;
+    for (auto make : {bench::MakeTextScreens, bench::MakePhotoScreens}) {
+      for (bench::NamedScreen& screen : make()) {
+        if (!Prepare(std::move(screen.name), std::move(screen.pixels), outDir, images)) return 2;
+      }
     }
   }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/libpng_codec.h"
+#include "bench/generated_screen.h"
 
 // Screens where text dominates, drawn here rather than kept as files: a dark
 // terminal, a light editor with syntax colours and a document page in small
@@ -11,11 +11,6 @@
 // the words come from a made-up vocabulary with a few frequent ones, as in
 // real text; the same seed always gives the same pixels.
 namespace bench {
-
-struct NamedScreen {
-  std::string name;
-  RgbaPixels pixels;  // opaque
-};
 
 std::vector<NamedScreen> MakeTextScreens();
 

@@ -34,7 +34,9 @@ S2P_PACKAGES_WINE_TESTS=(x11-apps)
 # The memory check of the deflate.
 S2P_PACKAGES_MEMCHECK=(valgrind)
 S2P_PACKAGES_FUZZ=(clang-16 libclang-rt-16-dev zlib1g-dev)
-S2P_PACKAGES_BENCH=(g++ libbenchmark-dev libdeflate-dev pkg-config libpng-dev zlib1g-dev)
+S2P_PACKAGES_BENCH=(g++ libbenchmark-dev libpng-dev zlib1g-dev)
+# The benchmarks' peer, built from its source package (scripts/libdeflate_peer.sh).
+S2P_PACKAGES_BENCH_PEER=(dpkg-dev make gcc debian-archive-keyring)
 S2P_PACKAGES_LINT=(clang-format-14 clang-tidy-16)
 # scripts/run.sh puts a few X programs on its own display and waits for them.
 S2P_PACKAGES_RUN=(x11-apps x11-utils)
@@ -44,6 +46,7 @@ S2P_PACKAGES=(
   "${S2P_PACKAGES_CMAKE[@]}" "${S2P_PACKAGES_NATIVE[@]}" "${S2P_PACKAGES_WINDOWS[@]}"
   "${S2P_PACKAGES_WINDOWS_CLANG[@]}" "${S2P_PACKAGES_WINE[@]}" "${S2P_PACKAGES_WINE_TESTS[@]}"
   "${S2P_PACKAGES_MEMCHECK[@]}" "${S2P_PACKAGES_FUZZ[@]}" "${S2P_PACKAGES_BENCH[@]}"
+  "${S2P_PACKAGES_BENCH_PEER[@]}"
   "${S2P_PACKAGES_LINT[@]}" "${S2P_PACKAGES_RUN[@]}"
 )
 
