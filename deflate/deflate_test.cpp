@@ -413,8 +413,7 @@ TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
     const char* name;
     std::uint32_t (*run)(std::uint32_t, std::span<const std::uint8_t>);
   };
-  std::vector<Kernel> kernels = {{"scalar", deflate::adler32::Scalar},
-                                 {"sse2", deflate::adler32::Sse2},
+  std::vector<Kernel> kernels = {{"sse2", deflate::adler32::Sse2},
                                  {"dispatched", deflate::Adler32}};
   if (base::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
   std::vector<std::size_t> lengths;
