@@ -11,9 +11,13 @@
 //   S2P_AVX2_BEGIN ... S2P_AVX2_END  every function defined in between may
 //                                    use the level
 //   S2P_TARGET_AVX2    before a single function that may use the level
-//   S2P_ALWAYS_INLINE  for the small vector operations, inlined also in
-//                      unoptimised builds, where a call per operation would
-//                      make the code many times slower
+//   S2P_ALWAYS_INLINE  for the helpers of the hot loops, which the compiler
+//                      must not leave as calls whatever its estimate of
+//                      their size: the small vector operations, of which an
+//                      unoptimised build would otherwise make a call each
+//                      (many times slower), and the match search's scalar
+//                      steps (the longest match, the run checks), run for
+//                      nearly every input byte
 //   HasAvx2()          whether the processor and the system support the level
 
 // The level's features, as the compiler and __builtin_cpu_supports name them.

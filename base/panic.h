@@ -9,9 +9,11 @@
 namespace base {
 
 // The one abnormal end of the program. Thrown where the run cannot go on and
-// caught only by the entry point, so that every armed owner releases its
-// resource, innermost first, before the report is written and the process ends
-// with status 2.
+// caught only where the report is written (app::ReportAbnormalEnd): by the
+// entry point, and by the capture's run, which reports it on the console it
+// was given. Both catch it above every owner, so that each armed owner
+// releases its resource, innermost first, before the report is written and
+// the process ends with status 2.
 class Panic {
  public:
   // Records the operations running now.

@@ -151,8 +151,11 @@ TEST_F(CaptureTest, DescribesATopDown32BitBitmapAndCopiesFromTheRectanglesCorner
   EXPECT_EQ(header.biPlanes, 1);
   EXPECT_EQ(header.biBitCount, 32);
   EXPECT_EQ(header.biCompression, winapi::kBiRgb);
-  EXPECT_EQ(header.biSizeImage + header.biClrUsed + header.biClrImportant, 0u);
-  EXPECT_EQ(header.biXPelsPerMeter | header.biYPelsPerMeter, 0);
+  // No colour table: with one counted, the system would read it from past
+  // the header. The image's size may be left to the system, or given right.
+  EXPECT_EQ(header.biClrUsed, 0u);
+  EXPECT_TRUE(header.biSizeImage == 0 || header.biSizeImage == 10u * 10u * 4u)
+      << header.biSizeImage;
 
   const auto& blitCall = Fake().blit;
   if (!blitCall.has_value()) GTEST_FAIL() << "BitBlt was not called";

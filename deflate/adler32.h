@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <span>
 
-// The Adler-32 kernels behind deflate::Adler32, each callable on its own so
-// that the tests check both on any machine that has AVX2.
+// The two code paths behind deflate::Adler32, declared for the tests alone:
+// the program calls Adler32, which picks one by the processor, so only with
+// both callable on their own do the tests check the SSE2 one on a machine
+// that has AVX2. Each takes the bytes past its last whole vector one at a
+// time.
 namespace deflate::adler32 {
 
-std::uint32_t Scalar(std::uint32_t adler, std::span<const std::uint8_t> bytes);
 std::uint32_t Sse2(std::uint32_t adler, std::span<const std::uint8_t> bytes);
 // Only where HasAvx2().
 std::uint32_t Avx2(std::uint32_t adler, std::span<const std::uint8_t> bytes);

@@ -36,18 +36,18 @@ class BitWriter {
     std::size_t pos = 0;
     std::uint64_t bits = 0;
     unsigned count = 0;
-#ifndef NDEBUG
-    unsigned pending = 0;  // put since the last Commit, for the budget's check
-#endif
+    // Put since the last Commit, for the budget's check. Kept and counted
+    // with and without NDEBUG: one layout and one meaning in every
+    // translation unit, so that a test built with assertions may share
+    // cursors with the library built without.
+    unsigned pending = 0;
 
     // At most kMaxPending bits between two calls of Commit, in all.
     void Put(std::uint64_t value, unsigned n) {
       assert(pending + n <= kMaxPending);
       bits |= value << count;
       count += n;
-#ifndef NDEBUG
       pending += n;
-#endif
     }
     // Moves the whole bytes of the bit buffer out; true when the byte
     // buffer is nearly full and must be drained.
@@ -56,9 +56,7 @@ class BitWriter {
       pos += count >> 3;
       bits >>= count & 56;
       count &= 7;
-#ifndef NDEBUG
       pending = 0;
-#endif
       return pos >= limit;
     }
   };

@@ -9,11 +9,12 @@
 // cost the fewest bits, by an estimate from their counts alone.
 namespace deflate::internal {
 
-// A block may end every kBoundarySymbols symbols, and where the buffer is
-// full. Besides these, the buffer holds the boundary where its blocks begin
-// and at most one other: where the buffer before ended, when the symbols of
-// its last block were kept (see State::WriteBlocks); and at the stream's
-// end, its end.
+// A block may end every kBoundarySymbols symbols, and where the buffer ends:
+// where it is full, or at the stream's end (never both, as a full buffer is
+// written before more input comes). Besides these, the buffer holds the
+// boundary where its blocks begin and, when the symbols of the last block
+// before were kept (see State::WriteBlocks), one other: where the buffer
+// before ended. Hence kMaxBoundaries: the regular ones, and three.
 constexpr std::uint32_t kBoundarySymbols = 1024;
 constexpr std::uint32_t kMaxBoundaries = 18;
 

@@ -17,19 +17,14 @@
 #include "deflate/deflate.h"
 #include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
+#include "tests/support/noise.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 using deflate::testing::Collect;
-
-Bytes Random(std::size_t n) {
-  std::mt19937 rng(5);
-  Bytes b(n);
-  for (auto& v : b) v = static_cast<std::uint8_t>(rng());
-  return b;
-}
+using testsupport::Noise;
 
 // Runs of one byte, short and long, up to a whole window's.
 Bytes Runs() {
@@ -97,14 +92,14 @@ int main() {
     Bytes bytes;
   };
   std::vector<Input> inputs = {{"empty", {}},
-                               {"random", Random(3000)},
+                               {"random", Noise(3000, 5)},
                                {"runs", Runs()},
                                {"text", Text(20000)},
                                {"screen past several windows", Screen(200000)}};
   // Blocks that end where the statistics change, their last symbols moved
   // to the next block's start.
   Bytes changing = Text(40000);
-  for (const Bytes& part : {Random(20000), Text(30000)}) {
+  for (const Bytes& part : {Noise(20000, 5), Text(30000)}) {
     changing.insert(changing.end(), part.begin(), part.end());
   }
   inputs.push_back({"text, random, text", std::move(changing)});

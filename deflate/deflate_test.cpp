@@ -18,7 +18,9 @@
 #include "deflate/bit_writer.h"
 #include "deflate/blocks.h"
 #include "deflate/test_seam.h"
+#include "deflate/testing/collect.h"
 #include "deflate/testing/zlib_reference.h"
+#include "tests/support/noise.h"
 
 #if defined(S2P_BENCH_IMAGES)
 #include <png.h>
@@ -30,15 +32,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Collect final : public deflate::Consumer {
- public:
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    EXPECT_FALSE(bytes.empty());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return {};
-  }
-  Bytes out;
-};
+using deflate::testing::Collect;
+using testsupport::Noise;
 
 // Compresses input written in parts of the sizes that next() gives.
 Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
@@ -52,6 +47,7 @@ Bytes Compress(const Bytes& input, const std::function<std::size_t()>& next,
     pos += n;
   }
   EXPECT_FALSE(encoder.Finish().Failed());
+  EXPECT_EQ(sink.emptyPieces, 0);
   return sink.out;
 }
 
@@ -81,13 +77,6 @@ Bytes Screen(std::size_t width, std::size_t height,
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) out.push_back(pixel(x, y));
   }
-  return out;
-}
-
-Bytes Noise(std::size_t n, std::uint32_t seed, unsigned modulo = 256) {
-  std::mt19937 rng(seed);
-  Bytes out(n);
-  for (auto& b : out) b = static_cast<std::uint8_t>(rng() % modulo);
   return out;
 }
 
@@ -316,7 +305,27 @@ TEST(DeflateEncoder, EmptyInput) {
   deflate::Encoder encoder(sink);
   EXPECT_FALSE(encoder.Write({}).Failed());
   EXPECT_FALSE(encoder.Finish().Failed());
+  EXPECT_EQ(sink.emptyPieces, 0);
   ExpectRoundTrip({}, sink.out);
+}
+
+// A finished stream takes nothing more: every later Write, of bytes or of
+// none, and a second Finish fail, and the consumer gets no byte after the
+// trailer, so the stream stays whole.
+TEST(DeflateEncoder, WriteAndFinishFailOnceFinished) {
+  const Bytes input = Noise(5000, 3, 8);
+  Collect sink;
+  deflate::Encoder encoder(sink);
+  ASSERT_FALSE(encoder.Write(input).Failed());
+  ASSERT_FALSE(encoder.Finish().Failed());
+  const Bytes stream = sink.out;
+  EXPECT_TRUE(encoder.Write(input).Failed());
+  EXPECT_TRUE(encoder.Write({}).Failed());
+  EXPECT_TRUE(encoder.Finish().Failed());
+  EXPECT_TRUE(encoder.Finish().Failed());
+  EXPECT_TRUE(encoder.Write(input).Failed());
+  EXPECT_TRUE(sink.out == stream);
+  ExpectRoundTrip(input, sink.out);
 }
 
 // Fails at the call that would take the total past limit; any later call is
@@ -393,6 +402,7 @@ TEST(DeflateBitWriter, KeepsEveryBitOfAFullBudgetAfterAnyRemainder) {
       if (bits[i]) expected[i / 8] = static_cast<std::uint8_t>(expected[i / 8] | 1 << (i % 8));
     }
     EXPECT_TRUE(sink.out == expected);
+    EXPECT_EQ(sink.emptyPieces, 0);
   }
 }
 
@@ -403,8 +413,7 @@ TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
     const char* name;
     std::uint32_t (*run)(std::uint32_t, std::span<const std::uint8_t>);
   };
-  std::vector<Kernel> kernels = {{"scalar", deflate::adler32::Scalar},
-                                 {"sse2", deflate::adler32::Sse2},
+  std::vector<Kernel> kernels = {{"sse2", deflate::adler32::Sse2},
                                  {"dispatched", deflate::Adler32}};
   if (base::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
   std::vector<std::size_t> lengths;

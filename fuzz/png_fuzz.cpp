@@ -1,22 +1,23 @@
 // Arbitrary images up to 512 x 64 through png::Encode, read back with the tests' own
 // decoder: the stream has exactly the chunks it must, inflates to the rows the
 // image gives (colours un-premultiplied for colour type 6), and every row
-// carries the filter that the cost rule picks, recomputed here from the
-// filters' definitions. With a sink that fails part way, the encoder returns
-// the sink's error unchanged and writes nothing after it.
+// carries the filter that the cost rule picks, as the plain filter code
+// written from the filters' definitions picks it. With a sink that fails part
+// way, the encoder returns the sink's error unchanged and writes nothing
+// after it.
 // The input's layout is told above LLVMFuzzerTestOneInput.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fuzz/check.h"
 #include "png/png.h"
+#include "png/testing/filter_reference.h"
 #include "tests/support/png_reader.h"
 
 namespace {
@@ -76,48 +77,6 @@ std::vector<std::uint8_t> Samples(const std::vector<std::uint8_t>& pixels, std::
   return samples;
 }
 
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-std::uint64_t Cost(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
-                   std::size_t bpp) {
-  std::uint64_t cost = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int a = i >= bpp ? cur[i - bpp] : 0;
-    const int b = prev[i];
-    const int c = i >= bpp ? prev[i - bpp] : 0;
-    const int predicted = filter == 0   ? 0
-                          : filter == 1 ? a
-                          : filter == 2 ? b
-                          : filter == 3 ? (a + b) / 2
-                                        : Paeth(a, b, c);
-    const auto d = static_cast<std::uint8_t>(cur[i] - predicted);
-    cost += d < 128 ? d : 256 - d;
-  }
-  return cost;
-}
-
-// Up, Paeth, None, Sub, Average; a later one wins only when strictly cheaper.
-int ChosenFilter(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
-                 std::size_t bpp) {
-  int best = 2;
-  std::uint64_t bestCost = Cost(2, cur, prev, n, bpp);
-  for (const int filter : {4, 0, 1, 3}) {
-    const std::uint64_t cost = Cost(filter, cur, prev, n, bpp);
-    if (cost < bestCost) {
-      best = filter;
-      bestCost = cost;
-    }
-  }
-  return best;
-}
-
 void CheckStream(const std::vector<std::uint8_t>& file, std::size_t width, std::size_t height,
                  bool opaque, const std::vector<std::uint8_t>& samples) {
   const auto png = testsupport::ReadPng(file);
@@ -144,7 +103,8 @@ void CheckStream(const std::vector<std::uint8_t>& file, std::size_t width, std::
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* cur = samples.data() + y * n;
     const std::uint8_t* prev = y == 0 ? zeros.data() : cur - n;
-    Check(png->filterTypes[y] == ChosenFilter(cur, prev, n, bpp), "the cheapest filter");
+    const png::Filter cheapest = png::reference::ChooseFilter({cur, n}, {prev, n}, bpp);
+    Check(png->filterTypes[y] == static_cast<std::uint8_t>(cheapest), "the cheapest filter");
   }
 }
 

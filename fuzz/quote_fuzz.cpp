@@ -2,10 +2,14 @@
 // every inner quote and backslash is escaped, holds only printable ASCII
 // escapes and valid UTF-8, and reads back into exactly the input bytes.
 
+#include <climits>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cuchar>
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -17,22 +21,16 @@ namespace {
 
 using fuzz::Check;
 
+// The C library's own encoder of a code point, in its UTF-8 locale: an oracle
+// written apart from the program's, so that a fault in ours shows here.
 void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  static const bool utf8Locale = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  Check(utf8Locale, "the C.UTF-8 locale is there");
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::c32rtomb(bytes, c, &state);
+  Check(n != static_cast<std::size_t>(-1), "an escape names a code point UTF-8 can hold");
+  out.append(bytes, n);
 }
 
 char32_t ReadHex(std::string_view inner, std::size_t& i, std::size_t digits) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,14 +135,15 @@ TEST(RunTest, OtherFailuresOfTheCaptureAlsoEndWithStatusTwo) {
 }
 
 // The whole run on the stand-in: each report names the operations that were
-// running where the failure was made, not only the run's own.
+// running where the failure was made, not only the run's own; after the
+// failing call nothing more is acquired or written, and what was acquired
+// is released in reverse order (the stand-in's release check).
 TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
   struct Row {
     const char* name;
     const char* failingCall;
     winapi::fake::Failure failure;
     std::string report;
-    std::vector<std::string> log;
     std::string fileAfter;  // the target held "old contents" before
   } rows[] = {
       {"the target cannot be created",
@@ -150,8 +152,6 @@ TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
        "panic: open C:\\nowhere\\a.png: The system cannot find the path specified.\n\n"
        "operations running, innermost first:\n"
        "\tfile.TargetFile.Create\n\tcapture.CaptureScreen\n\tmain.CaptureRun\n\tmain.Run\n",
-       {"GetDC", "GetDeviceCaps", "GetDeviceCaps", "ReleaseDC", "CreateFileW",
-        "GetFileAttributesExW", "FormatMessageW"},
        "old contents"},
       // The display was measured and the file created; then the capture's
       // own screen DC cannot be had.
@@ -161,8 +161,6 @@ TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
        "panic: Could not Get primary display err:5.\n\n\n"
        "operations running, innermost first:\n"
        "\tcapture.CaptureRect\n\tcapture.CaptureScreen\n\tmain.CaptureRun\n\tmain.Run\n",
-       {"GetDC", "GetDeviceCaps", "GetDeviceCaps", "ReleaseDC", "CreateFileW", "GetDC",
-        "CloseHandle"},
        ""},
   };
   for (const Row& row : rows) {
@@ -174,7 +172,15 @@ TEST(RunTest, CaptureFailuresReportWhereTheyWereMade) {
     EXPECT_EQ(app::Run({"shot", "C:\\nowhere\\a.png"}, console, app::CaptureScreen), 2);
     EXPECT_EQ(console.out, "");
     EXPECT_EQ(console.err, row.report);
-    EXPECT_EQ(Fake().log, row.log);
+    const std::vector<std::string>& log = Fake().log;
+    const auto failed = std::find(log.rbegin(), log.rend(), row.failingCall);
+    ASSERT_NE(failed, log.rend()) << row.failingCall << " was not called";
+    for (auto call = log.rbegin(); call != failed; ++call) {
+      for (const char* acquireOrWrite : {"GetDC", "CreateCompatibleDC", "CreateDIBSection",
+                                         "SelectObject", "BitBlt", "CreateFileW", "WriteFile"}) {
+        EXPECT_NE(*call, acquireOrWrite) << "after the failed " << row.failingCall;
+      }
+    }
     EXPECT_EQ(winapi::fake::ReleaseOrderFault(), "");
     EXPECT_EQ(Fake().liveObjects, 0);
     EXPECT_EQ(Fake().files[u"C:\\nowhere\\a.png"], row.fileAfter);

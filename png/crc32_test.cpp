@@ -3,25 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "png/testing/test_crc.h"
+#include "tests/support/noise.h"
 
 namespace png {
 namespace {
 
+using testsupport::Noise;
+
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(rng());
-  return bytes;
 }
 
 TEST(Crc32, KnownValues) {

@@ -18,18 +18,4 @@ namespace png::fast {
 Filter FilterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                  std::uint8_t* out);
 
-// The two code paths behind FilterRow, for tests; the AVX2 one only where
-// HasAvx2().
-Filter FilterRowSse2(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
-                     std::size_t bpp, std::uint8_t* out);
-Filter FilterRowAvx2(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
-                     std::size_t bpp, std::uint8_t* out);
-
-// The second pass of each code path alone: out gets the row filtered with
-// filter. For tests.
-void ApplyFilterSse2(Filter filter, const std::uint8_t* cur, const std::uint8_t* prev,
-                     std::size_t n, std::size_t bpp, std::uint8_t* out);
-void ApplyFilterAvx2(Filter filter, const std::uint8_t* cur, const std::uint8_t* prev,
-                     std::size_t n, std::size_t bpp, std::uint8_t* out);
-
 }  // namespace png::fast

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cpu.h"
+#include "png/fast_paths.h"
 #include "png/filter_fast.h"
 #include "png/pixels.h"
 #include "png/row_buffer.h"

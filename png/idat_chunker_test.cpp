@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "deflate/deflate.h"
+#include "deflate/testing/zlib_reference.h"
 #include "png/chunk_writer.h"
 #include "png/testing/test_crc.h"
+#include "tests/support/noise.h"
 #include "tests/support/test_images.h"
 
 namespace png {
@@ -17,6 +19,7 @@ namespace {
 
 using test::FailingSink;
 using test::MemorySink;
+using testsupport::Noise;
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -44,13 +47,6 @@ std::vector<std::uint32_t> ReadChunks(const std::vector<std::uint8_t>& bytes,
     pos += 12 + length;
   }
   return lengths;
-}
-
-std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
-  return bytes;
 }
 
 std::vector<std::size_t> Repeated(std::size_t count, std::size_t size) {
@@ -164,6 +160,44 @@ TEST(IdatChunker, FirstFailedWriteIsSticky) {
     const std::vector<std::uint32_t> lengths = ReadChunks(sink.written, data);
     EXPECT_EQ(lengths, std::vector<std::uint32_t>(c.failBeforeStream ? 0 : c.failAt - 1, kFull));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), stream.begin()));
+  }
+}
+
+// A compressed stream that ends exactly at a chunk boundary gets no empty
+// chunk after it, and one byte more gets a chunk of one byte.
+TEST(IdatChunker, CompressedStreamEndingAtAChunkBoundary) {
+  const std::vector<std::uint8_t> noise = Noise(70000, 4);
+  auto compress = [&noise](std::size_t n, std::vector<std::uint8_t>& data) {
+    MemorySink sink;
+    ChunkWriter out(sink);
+    IdatChunker idat(out);
+    deflate::Encoder compressed(idat);
+    EXPECT_EQ(compressed.Write(std::span(noise.data(), n)), "");
+    EXPECT_EQ(compressed.Finish(), "");
+    EXPECT_EQ(idat.Finish(), "");
+    return ReadChunks(sink.bytes, data);
+  };
+  // Noise grows the stream by one byte a byte, so some length ends it at
+  // exactly 65536 bytes.
+  std::size_t exact = 0;
+  for (std::size_t n = 65400; n < 65536 && exact == 0; ++n) {
+    std::vector<std::uint8_t> data;
+    compress(n, data);
+    if (data.size() == 65536) exact = n;
+  }
+  ASSERT_NE(exact, 0u);
+  for (const std::size_t n : {exact, exact + 1}) {
+    SCOPED_TRACE(n);
+    std::vector<std::uint8_t> data;
+    const auto lengths = compress(n, data);
+    const std::vector<std::uint32_t> expected = n == exact
+                                                    ? std::vector<std::uint32_t>{32768, 32768}
+                                                    : std::vector<std::uint32_t>{32768, 32768, 1};
+    EXPECT_EQ(lengths, expected);
+    std::vector<std::uint8_t> inflated;
+    std::string why;
+    ASSERT_TRUE(zlibref::Inflate(data, inflated, why)) << why;
+    EXPECT_EQ(inflated, std::vector<std::uint8_t>(noise.begin(), noise.begin() + n));
   }
 }
 

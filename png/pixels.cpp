@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "png/fast_paths.h"
 
 namespace png::fast {
 namespace {

@@ -16,10 +16,6 @@ bool IsOpaque(const ImageView& image);
 // dropped alpha byte was 255. out needs 3 * width + kRowPadding writable
 // bytes.
 bool DropAlpha(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
-// The two code paths behind DropAlpha, for tests; the AVX2 one only where
-// HasAvx2().
-bool DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
-bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out);
 
 // Asks for bytes to be brought into the cache ahead of use: the next image
 // row arrives while the current one is filtered and compressed.

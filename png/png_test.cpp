@@ -4,14 +4,9 @@
 
 #include <array>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "deflate/deflate.h"
-#include "deflate/testing/zlib_reference.h"
-#include "png/chunk_writer.h"
-#include "png/idat_chunker.h"
 #include "png/pixels.h"
 #include "png/stream.h"
 #include "png/testing/encode_reference.h"
@@ -257,62 +252,6 @@ TEST(Encode, IdatChunksHold32768BytesExceptTheLast) {
       }
     }
     EXPECT_EQ(png.rgba, ExpectedRgba(image));
-  }
-}
-
-// The chunk lengths of a run of chunks as IdatChunker writes them.
-std::vector<std::uint32_t> ChunkLengths(const std::vector<std::uint8_t>& bytes,
-                                        std::vector<std::uint8_t>& data) {
-  std::vector<std::uint32_t> lengths;
-  for (std::size_t pos = 0; pos + 12 <= bytes.size();) {
-    const std::uint32_t length = std::uint32_t{bytes[pos]} << 24 | bytes[pos + 1] << 16 |
-                                 bytes[pos + 2] << 8 | bytes[pos + 3];
-    EXPECT_EQ(std::string(bytes.begin() + pos + 4, bytes.begin() + pos + 8), "IDAT");
-    const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(pos + 8);
-    data.insert(data.end(), at, at + length);
-    lengths.push_back(length);
-    pos += 12 + length;
-  }
-  return lengths;
-}
-
-// A compressed stream that ends exactly at a chunk boundary gets no empty
-// chunk after it, and one byte more gets a chunk of one byte.
-TEST(IdatChunker, CompressedStreamEndingAtAChunkBoundary) {
-  std::mt19937 rng(4);
-  std::vector<std::uint8_t> noise(70000);
-  for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
-  auto compress = [&noise](std::size_t n, std::vector<std::uint8_t>& data) {
-    MemorySink sink;
-    ChunkWriter out(sink);
-    IdatChunker idat(out);
-    deflate::Encoder compressed(idat);
-    EXPECT_EQ(compressed.Write(std::span(noise.data(), n)), "");
-    EXPECT_EQ(compressed.Finish(), "");
-    EXPECT_EQ(idat.Finish(), "");
-    return ChunkLengths(sink.bytes, data);
-  };
-  // Noise grows the stream by one byte a byte, so some length ends it at
-  // exactly 65536 bytes.
-  std::size_t exact = 0;
-  for (std::size_t n = 65400; n < 65536 && exact == 0; ++n) {
-    std::vector<std::uint8_t> data;
-    compress(n, data);
-    if (data.size() == 65536) exact = n;
-  }
-  ASSERT_NE(exact, 0u);
-  for (const std::size_t n : {exact, exact + 1}) {
-    SCOPED_TRACE(n);
-    std::vector<std::uint8_t> data;
-    const auto lengths = compress(n, data);
-    const std::vector<std::uint32_t> expected = n == exact
-                                                    ? std::vector<std::uint32_t>{32768, 32768}
-                                                    : std::vector<std::uint32_t>{32768, 32768, 1};
-    EXPECT_EQ(lengths, expected);
-    std::vector<std::uint8_t> inflated;
-    std::string why;
-    ASSERT_TRUE(zlibref::Inflate(data, inflated, why)) << why;
-    EXPECT_EQ(inflated, std::vector<std::uint8_t>(noise.begin(), noise.begin() + n));
   }
 }
 

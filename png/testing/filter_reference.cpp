@@ -1,21 +1,8 @@
 #include "png/testing/filter_reference.h"
 
-#include <cstdlib>
+#include "png/testing/paeth.h"
 
 namespace png::reference {
-namespace {
-
-int PaethPredictor(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> FilterRow(Filter filter, std::span<const std::uint8_t> cur,
                                     std::span<const std::uint8_t> prev, std::size_t bpp) {

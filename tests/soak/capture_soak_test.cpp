@@ -23,46 +23,20 @@
 namespace {
 std::size_t liveHeapBytes = 0;
 
-void* Allocate(std::size_t size, std::size_t alignment) {
-  void* p = alignment <= alignof(std::max_align_t)
-                ? std::malloc(size == 0 ? 1 : size)
-                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+void* Allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
   if (p != nullptr) liveHeapBytes += malloc_usable_size(p);
   return p;
 }
 
-void Free(void* p) {
+void Release(void* p) {
   if (p == nullptr) return;
   liveHeapBytes -= malloc_usable_size(p);
   std::free(p);
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  if (void* p = Allocate(size, static_cast<std::size_t>(alignment))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return operator new(size, alignment);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-// The analyser takes the replaced global delete for a use after free.
-void operator delete(void* p) noexcept { Free(p); }  // NOLINT(clang-analyzer-cplusplus.NewDelete)
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+#include "tests/support/replaced_new.inc"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <zlib.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "png/testing/paeth.h"
 
 namespace testsupport {
 namespace {
@@ -20,16 +21,6 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 }
 
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
-}
 
 base::Error ParseHeader(std::span<const std::uint8_t> data, DecodedPng& png) {
   if (data.size() != 13) return "IHDR length is " + std::to_string(data.size()) + ", not 13";
@@ -163,7 +154,7 @@ base::Error Unfilter(DecodedPng& png) {
           predicted = (a + b) / 2;
           break;
         case 4:
-          predicted = Paeth(a, b, c);
+          predicted = png::reference::PaethPredictor(a, b, c);
           break;
         default:
           break;
