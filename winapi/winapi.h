@@ -26,8 +26,7 @@ enum class FindHandle : std::uintptr_t {};
 inline constexpr GdiObject kHgdiError{~std::uintptr_t{0}};
 inline constexpr File kInvalidFile{~std::uintptr_t{0}};
 inline constexpr FindHandle kInvalidFind{~std::uintptr_t{0}};
-// What owners of these kinds hold when they hold nothing (base::Owner).
-constexpr File NoFile() { return kInvalidFile; }
+// What an owner of a search holds when it holds nothing (base::Owner).
 constexpr FindHandle NoFind() { return kInvalidFind; }
 
 // A fallible call's outcome; it must be looked at.
