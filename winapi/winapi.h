@@ -136,6 +136,9 @@ CallResult<int> WriteConsoleW(File console, const char16_t* text, std::uint32_t 
 // and returns nonzero when it handled it.
 using ConsoleCtrlHandler = int (*)(std::uint32_t event);
 int SetConsoleCtrlHandler(ConsoleCtrlHandler handler, int add);
-[[noreturn]] void ExitProcess(std::uint32_t status);
+// TerminateProcess(GetCurrentProcess(), status): the process ends at once,
+// from whichever thread calls it, running no library's detach code and no
+// exit handler of the runtime's.
+[[noreturn]] void TerminateProcess(std::uint32_t status);
 
 }  // namespace winapi
