@@ -70,6 +70,39 @@ TEST_F(CaptureScreenTest, AFailedWriteReturnsTheWriteErrorAndKeepsWhatWasWritten
   EXPECT_EQ(Fake().files[u"shot.png"].size(), 100u);
 }
 
+// What a write stopped anywhere leaves, as a console interrupt stops it, is
+// the start of the PNG; the check the Windows tests make of such a target
+// tells it from bytes that are not.
+TEST_F(CaptureScreenTest, AWriteStoppedAnywhereLeavesTheStartOfThePng) {
+  Fake().screenWidth = 37;
+  Fake().screenHeight = 21;
+  ASSERT_EQ(CaptureScreen("shot.png"), "");
+  const std::string whole = Fake().files[u"shot.png"];
+  for (std::size_t size = 0; size <= whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    winapi::fake::Reset();
+    Fake().writeCapacity = size;
+    Fake().screenWidth = 37;
+    Fake().screenHeight = 21;
+    EXPECT_EQ(CaptureScreen("shot.png").Failed(), size < whole.size());
+    const std::string& cut = Fake().files[u"shot.png"];
+    ASSERT_EQ(cut, whole.substr(0, size));
+    EXPECT_EQ(testsupport::CheckPngStart(Bytes(cut)), base::Error());
+    // A wrong byte in the signature; one in the header's data once the
+    // header and its CRC are there (33 bytes).
+    const struct {
+      std::size_t at;
+      std::size_t from;
+    } wrongBytes[] = {{0, 1}, {20, 33}};
+    for (const auto& wrongByte : wrongBytes) {
+      if (size < wrongByte.from) continue;
+      std::string wrong = cut;
+      wrong[wrongByte.at] = static_cast<char>(wrong[wrongByte.at] ^ 1);
+      EXPECT_TRUE(testsupport::CheckPngStart(Bytes(wrong)).Failed()) << "byte " << wrongByte.at;
+    }
+  }
+}
+
 TEST_F(CaptureScreenTest, ASuccessfulRunWritesTheScreenAsAnOpaquePng) {
   Fake().screenWidth = 37;
   Fake().screenHeight = 21;

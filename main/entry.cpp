@@ -4,13 +4,9 @@
 #include <string>
 
 #include "base/panic.h"
+#include "main/status.h"
 
 namespace app {
-namespace {
-
-constexpr int kFailure = 2;
-
-}  // namespace
 
 int ReportAbnormalEnd(Console& console) noexcept {
   try {
@@ -25,7 +21,7 @@ int ReportAbnormalEnd(Console& console) noexcept {
     }
   } catch (...) {
   }
-  return kFailure;
+  return kExitFailure;
 }
 
 int GuardedEntry(Console& console, const std::function<int()>& program) {

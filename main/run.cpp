@@ -5,23 +5,21 @@
 #include "base/panic.h"
 #include "cli/flags.h"
 #include "main/entry.h"
+#include "main/status.h"
 #include "version/version.h"
 
 namespace app {
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 2;
-
 int CaptureRun(const std::string& target, Console& console, const CaptureFunction& capture) {
   try {
     base::Operation operation("main.CaptureRun");
     const base::Error error = capture(target);
-    if (!error.Failed()) return kSuccess;
+    if (!error.Failed()) return kExitSuccess;
     // The report names the operations that were running where the error
     // was made, not these.
     console.Err(base::PanicReport(base::Panic(error.Message(), error.Operations())));
-    return kFailure;
+    return kExitFailure;
   } catch (...) {
     // A panic inside the capture, after its owners have released; or out of
     // memory for a huge display, say: still the abnormal end, not a crash
@@ -44,15 +42,15 @@ int Run(const std::vector<std::string>& arguments, Console& console,
       arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
   if (const std::string answer = flags.Parse(afterName); !answer.empty()) {
     console.Err(answer);
-    return kFailure;
+    return kExitFailure;
   }
   if (versionFlag) {
     console.Out(std::string(version::Version) + "\n");
-    return kSuccess;
+    return kExitSuccess;
   }
   if (arguments.size() < 2) {
     console.Out("Usage: " + programName + " <target filepath>\n");
-    return kSuccess;
+    return kExitSuccess;
   }
   // The target is argument 1 whatever the option parser made of it.
   return CaptureRun(arguments[1], console, capture);

@@ -3,6 +3,7 @@
 #include "base/utf.h"
 #include "cli/commandline.h"
 #include "file/targetfile.h"
+#include "main/status.h"
 #include "winapi/winapi.h"
 
 namespace app {
@@ -14,15 +15,19 @@ constexpr std::uint32_t kCtrlBreakEvent = 1;
 }  // namespace
 
 int OnConsoleControl(std::uint32_t event) {
-  if (event == kCtrlCEvent || event == kCtrlBreakEvent) winapi::ExitProcess(2);
+  // The handler runs on a thread of its own while the main thread may be
+  // anywhere, inside the allocator say: ExitProcess would run the libraries'
+  // detach code, which takes the locks such a thread can hold, and hang.
+  if (event == kCtrlCEvent || event == kCtrlBreakEvent) winapi::TerminateProcess(kExitFailure);
   return 0;
 }
+
+void InstallInterruptHandler() { winapi::SetConsoleCtrlHandler(OnConsoleControl, 1); }
 
 CommandLine StartUp() {
   // A target on a drive without a medium must give an error code, not a dialog.
   winapi::SetErrorMode(winapi::GetErrorMode() | winapi::kSemFailCriticalErrors |
                        winapi::kSemNoGpFaultErrorBox | winapi::kSemNoOpenFileErrorBox);
-  winapi::SetConsoleCtrlHandler(OnConsoleControl, 1);
   const std::u16string text = winapi::GetCommandLineW();
   CommandLine commandLine{
       .arguments = cli::SplitCommandLine(text, base::Utf16ToUtf8(winapi::GetModuleFileNameW())),

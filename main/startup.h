@@ -18,9 +18,8 @@ struct CommandLine {
 };
 
 // Prepares the process before the run: adds the flags that turn off the
-// system's error dialog boxes to the error mode in force, installs the console
-// interrupt handler, and returns the arguments split from the process command
-// line.
+// system's error dialog boxes to the error mode in force, and returns the
+// arguments split from the process command line.
 CommandLine StartUp();
 
 // What the run hands argument 1 to: capture when the target is exact;
@@ -29,8 +28,13 @@ CommandLine StartUp();
 CaptureFunction TargetCapture(const CommandLine& commandLine, CaptureFunction capture);
 
 // The console control handler: Ctrl+C and Ctrl+Break end the process at once
-// with status 2, printing nothing and releasing nothing. Other events are
-// left to the system.
+// with status 2, printing nothing and releasing nothing, whatever the main
+// thread is doing. Other events are left to the system.
 int OnConsoleControl(std::uint32_t event);
+
+// Installs OnConsoleControl. It needs nothing of the C runtime or of the
+// program's own start-up, so the Windows program calls it as it is loaded,
+// before either has run (main/main_windows.cpp).
+void InstallInterruptHandler();
 
 }  // namespace app

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "file/targetfile.h"
 #include "winapi/winapi_fake.h"
 
 namespace app {
@@ -17,7 +19,6 @@ TEST(StartUpTest, AddsTheErrorModeFlagsAndSplitsTheCommandLine) {
   Fake().commandLine = u"\"C:\\my tools\\shot.exe\" -version";
   EXPECT_EQ(StartUp().arguments, (std::vector<std::string>{"C:\\my tools\\shot.exe", "-version"}));
   EXPECT_EQ(Fake().errorMode, 0x8007u);
-  EXPECT_NE(Fake().ctrlHandler, nullptr);
 }
 
 TEST(StartUpTest, ABlankCommandLineGivesTheExecutablesPath) {
@@ -75,18 +76,38 @@ TEST(StartUpTest, ATargetThatIsNotExactIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(Fake().log, std::vector<std::string>{"FormatMessageW"});
 }
 
-TEST(StartUpTest, CtrlCAndCtrlBreakEndTheProcessWithStatusTwo) {
-  // The stand-in's ExitProcess throws instead of ending the test.
-  for (std::uint32_t event : {0u, 1u}) {
+// The handler runs on a thread of its own, beside a main thread that may be
+// anywhere in a run: here one that holds the target file open.
+TEST(InterruptTest, CtrlCAndCtrlBreakTerminateTheProcessWithStatusTwoAndReleaseNothing) {
+  for (const std::uint32_t event : {0u, 1u}) {
     SCOPED_TRACE(event);
+    winapi::fake::Reset();
+    InstallInterruptHandler();
+    ASSERT_NE(Fake().ctrlHandler, nullptr);
+    auto target = file::TargetFile::Create("C:\\shots\\a.png");
+    ASSERT_TRUE(target.has_value());
+    Fake().log.clear();
     try {
-      OnConsoleControl(event);
-      FAIL() << "the process went on";
-    } catch (const std::runtime_error& exit) {
-      EXPECT_STREQ(exit.what(), "ExitProcess(2) on the stand-in");
+      Fake().ctrlHandler(event);
+      ADD_FAILURE() << "the process went on";
+    } catch (const winapi::fake::Terminated& terminated) {
+      EXPECT_EQ(terminated.status, 2u);
     }
+    EXPECT_EQ(Fake().log, std::vector<std::string>{"TerminateProcess"});
+    EXPECT_EQ(Fake().liveObjects, 1);
+    EXPECT_EQ(Fake().stdoutBytes + Fake().stderrBytes, "");
   }
-  EXPECT_EQ(OnConsoleControl(2), 0);  // closing the console is left to the system
+}
+
+TEST(InterruptTest, OtherConsoleEventsAreLeftToTheSystem) {
+  winapi::fake::Reset();
+  InstallInterruptHandler();
+  // Closing the console, logging off, shutting down.
+  for (const std::uint32_t event : {2u, 5u, 6u}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(Fake().ctrlHandler(event), 0);
+  }
+  EXPECT_EQ(Fake().log, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ enum class FindHandle : std::uintptr_t {};
 inline constexpr GdiObject kHgdiError{~std::uintptr_t{0}};
 inline constexpr File kInvalidFile{~std::uintptr_t{0}};
 inline constexpr FindHandle kInvalidFind{~std::uintptr_t{0}};
-// What owners of these kinds hold when they hold nothing (base::Owner).
-constexpr File NoFile() { return kInvalidFile; }
+// What an owner of a search holds when it holds nothing (base::Owner).
 constexpr FindHandle NoFind() { return kInvalidFind; }
 
 // A fallible call's outcome; it must be looked at.
@@ -137,6 +136,9 @@ CallResult<int> WriteConsoleW(File console, const char16_t* text, std::uint32_t 
 // and returns nonzero when it handled it.
 using ConsoleCtrlHandler = int (*)(std::uint32_t event);
 int SetConsoleCtrlHandler(ConsoleCtrlHandler handler, int add);
-[[noreturn]] void ExitProcess(std::uint32_t status);
+// TerminateProcess(GetCurrentProcess(), status): the process ends at once,
+// from whichever thread calls it, running no library's detach code and no
+// exit handler of the runtime's.
+[[noreturn]] void TerminateProcess(std::uint32_t status);
 
 }  // namespace winapi

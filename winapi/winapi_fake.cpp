@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -412,10 +411,11 @@ int SetConsoleCtrlHandler(ConsoleCtrlHandler handler, int add) {
   return 1;
 }
 
-void ExitProcess(std::uint32_t status) {
+void TerminateProcess(std::uint32_t status) {
   // Deep code never ends the process; only the interrupt handler does, and
-  // tests call that with an exit of their own.
-  throw std::runtime_error("ExitProcess(" + std::to_string(status) + ") on the stand-in");
+  // tests catch this in its place.
+  fake::Enter("TerminateProcess");
+  throw fake::Terminated{status};
 }
 
 }  // namespace winapi

@@ -105,6 +105,12 @@ struct State {
   ConsoleCtrlHandler ctrlHandler = nullptr;
 };
 
+// What the stand-in's TerminateProcess throws, after logging the call, in
+// place of ending the test program.
+struct Terminated {
+  std::uint32_t status;
+};
+
 // The stand-in's state; tests change it freely between calls.
 State& Fake();
 // Back to a fresh state: an 800 x 600 screen, no failures, empty log.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "winapi/winapi.h"
 
@@ -180,6 +181,11 @@ int SetConsoleCtrlHandler(ConsoleCtrlHandler handler, int add) {
   return ::SetConsoleCtrlHandler(CtrlTrampoline, add);
 }
 
-void ExitProcess(std::uint32_t status) { ::ExitProcess(status); }
+void TerminateProcess(std::uint32_t status) {
+  ::TerminateProcess(::GetCurrentProcess(), status);
+  // A process that terminates itself ends within the call, as ExitProcess
+  // does in its last step, which is this one.
+  std::unreachable();
+}
 
 }  // namespace winapi

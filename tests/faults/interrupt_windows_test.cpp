@@ -1,18 +1,27 @@
-// A console interrupt in the middle of a run: the program is kept writing to a
-// pipe that nobody reads, then the console it shares with this test gets
-// Ctrl+C or Ctrl+Break. It must end at once with status 2, printing nothing.
+// Console interrupts of the real program, on a console it shares with this
+// test. Mid-run: the program is kept writing to a pipe that nobody reads, then
+// gets Ctrl+C or Ctrl+Break. At any other moment, from the start on: a real
+// run gets the event after a chosen delay. Either way it ends at once with
+// status 2, printing nothing, or, when the event came after its work, as a
+// run without one ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/utf.h"
 #include "tests/support/handle_windows.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/process_windows.h"
+#include "tests/support/read_file.h"
+#include "tests/support/screenshot_windows.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using testsupport::FileHandle;
 using testsupport::KernelHandle;
 
@@ -127,5 +136,78 @@ void InterruptMidRun(DWORD event) {
 TEST(Interrupt, CtrlCEndsTheRunWithStatus2AndNoOutput) { InterruptMidRun(CTRL_C_EVENT); }
 
 TEST(Interrupt, CtrlBreakEndsTheRunWithStatus2AndNoOutput) { InterruptMidRun(CTRL_BREAK_EVENT); }
+
+// Whether the system can send this event on a console: Wine 8's console
+// server sends Ctrl+C only and refuses Ctrl+Break, so there the handler's
+// answer to Ctrl+Break is tested in the native build alone.
+bool CanSend(DWORD event) { return GenerateConsoleCtrlEvent(event, 0) != 0; }
+
+// Under Wine, an event that comes while Wine loads the program can break Wine
+// itself, before any code of the program has run: its signal handler starts
+// the control thread from within the allocator of the C library beneath it,
+// and the process aborts in that allocator or waits for ever on its lock
+// (about one run in a hundred of those that get the event while loading, with
+// or without a handler of the program's). A run that hangs or ends with a
+// status the program never gives is therefore tried again at the same delay;
+// a delay at which every try breaks down fails the test.
+constexpr int kTriesOfABrokenRun = 3;
+
+bool BrokeDown(const testsupport::ProcessResult& run) {
+  return run.timedOut || (run.exitCode != 0 && run.exitCode != 2);
+}
+
+// Real runs that get the event after a delay from their start: most delays in
+// the first 100 ms, which under Wine hold the loading of the program and its
+// start-up, the rest in the capture and the writing of the file. Each run ends
+// with status 2 and whatever it had written by then, or, when the event came
+// after its work, with status 0 and the whole screenshot; none prints
+// anything, and none ends 0 without the file, as the system's own answer to an
+// event that no handler of the program's takes would.
+void InterruptAtDelays(DWORD event) {
+  if (!CanSend(event)) GTEST_SKIP() << "the system cannot send this event: " << GetLastError();
+  std::vector<int> delays;
+  for (int ms = 0; ms < 100; ms += 2) delays.push_back(ms);
+  for (int ms : {130, 170, 220, 300, 450, 700}) delays.push_back(ms);
+  int interrupted = 0;
+  for (const int delay : delays) {
+    SCOPED_TRACE("the event " + std::to_string(delay) + " ms after the start");
+    for (int tries = 1;; ++tries) {
+      const testsupport::ScratchFolder folder;
+      const auto result = testsupport::RunProcessOnThisConsole(
+          testsupport::Screen2pngPath(), u"screen2png shot.png", 20s, folder.Text(), [&] {
+            Sleep(static_cast<DWORD>(delay));
+            EXPECT_TRUE(GenerateConsoleCtrlEvent(event, 0)) << GetLastError();
+          });
+      ASSERT_TRUE(result.has_value()) << result.error();
+      const testsupport::ProcessResult& run = *result;
+      if (BrokeDown(run) && tries < kTriesOfABrokenRun) continue;
+      EXPECT_FALSE(run.timedOut);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      const std::filesystem::path target = folder.Path() / "shot.png";
+      if (run.exitCode == 0) {
+        EXPECT_TRUE(std::filesystem::exists(target)) << "status 0 without the screenshot";
+        if (std::filesystem::exists(target)) testsupport::ExpectScreenshot(target);
+      } else {
+        EXPECT_EQ(run.exitCode, 2u);
+        ++interrupted;
+        if (std::filesystem::exists(target)) {
+          const base::Error start = testsupport::CheckPngStart(testsupport::ReadFileBytes(target));
+          EXPECT_FALSE(start.Failed()) << start;
+        }
+      }
+      break;
+    }
+  }
+  EXPECT_GT(interrupted, 0) << "no event reached a run";
+}
+
+TEST(Interrupt, CtrlCAtAnyMomentEndsTheRunWithStatus2OrAfterItsWork) {
+  InterruptAtDelays(CTRL_C_EVENT);
+}
+
+TEST(Interrupt, CtrlBreakAtAnyMomentEndsTheRunWithStatus2OrAfterItsWork) {
+  InterruptAtDelays(CTRL_BREAK_EVENT);
+}
 
 }  // namespace

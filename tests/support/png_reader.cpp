@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -42,8 +43,10 @@ base::Error ParseHeader(std::span<const std::uint8_t> data, DecodedPng& png) {
 }
 
 // Walks the chunks: IHDR first, the IDATs next to each other, IEND last and
-// nothing behind it.
-base::Error ParseChunks(std::span<const std::uint8_t> file, DecodedPng& png) {
+// nothing behind it. With cutShort, the bytes may end anywhere after the
+// signature, and what is there must be right.
+base::Error ParseChunks(std::span<const std::uint8_t> file, DecodedPng& png,
+                        bool cutShort = false) {
   if (file.size() < kSignature.size() ||
       std::memcmp(file.data(), kSignature.data(), kSignature.size()) != 0) {
     return "no PNG signature";
@@ -52,9 +55,11 @@ base::Error ParseChunks(std::span<const std::uint8_t> file, DecodedPng& png) {
   bool sawIdat = false;
   bool idatEnded = false;
   for (;;) {
+    if (cutShort && file.size() - pos < 12) return {};
     if (file.size() - pos < 12) return "truncated chunk at offset " + std::to_string(pos);
     const std::uint32_t length = BigEndian32(file.data() + pos);
     const std::uint8_t* typeBytes = file.data() + pos + 4;
+    if (cutShort && length <= 0x7FFFFFFFu && file.size() - pos - 12 < length) return {};
     if (length > 0x7FFFFFFFu || file.size() - pos - 12 < length) {
       return "chunk length " + std::to_string(length) + " at offset " + std::to_string(pos) +
              " runs past the end";
@@ -176,6 +181,15 @@ void ExpandToRgba(DecodedPng& png) {
 }
 
 }  // namespace
+
+base::Error CheckPngStart(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() <= kSignature.size()) {
+    return std::equal(bytes.begin(), bytes.end(), kSignature.begin()) ? base::Error()
+                                                                      : "no PNG signature";
+  }
+  DecodedPng png;
+  return ParseChunks(bytes, png, true);
+}
 
 base::Result<DecodedPng> ReadPng(std::span<const std::uint8_t> file) {
   DecodedPng png;

@@ -35,6 +35,11 @@ struct DecodedPng {
   std::size_t BytesPerPixel() const { return colourType == 6 ? 4 : 3; }
 };
 
+// Checks bytes that may have been cut off anywhere, as by an interrupted
+// write: nothing, or the start of a PNG whose chunks, as far as they are
+// there, are as ReadPng wants them; says what is wrong otherwise.
+[[nodiscard]] base::Error CheckPngStart(std::span<const std::uint8_t> bytes);
+
 // Decodes a whole PNG file, or says what is wrong with it.
 [[nodiscard]] base::Result<DecodedPng> ReadPng(std::span<const std::uint8_t> file);
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,7 +58,7 @@ base::Error OpenNul(FileHandle& nul, DWORD access) {
 base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
                                          const std::u16string& commandLine, HANDLE input,
                                          HANDLE output, HANDLE error,
-                                         const std::u16string& workingDirectory) {
+                                         const std::u16string& workingDirectory, DWORD flags) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -68,9 +69,9 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   for (int attempt = 1;; ++attempt) {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
-    if (CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       nullptr, workingDirectory.empty() ? nullptr : Wide(workingDirectory),
-                       &startup, &process)) {
+    if (CreateProcessW(Wide(applicationPath), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                       workingDirectory.empty() ? nullptr : Wide(workingDirectory), &startup,
+                       &process)) {
       CloseHandle(process.hThread);
       return process;
     }
@@ -85,12 +86,11 @@ base::Result<PROCESS_INFORMATION> Launch(const std::u16string& applicationPath,
   }
 }
 
-}  // namespace
-
-base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
-                                       const std::u16string& commandLine,
-                                       std::chrono::milliseconds timeout,
-                                       const std::u16string& workingDirectory) {
+base::Result<ProcessResult> Run(const std::u16string& applicationPath,
+                                const std::u16string& commandLine,
+                                std::chrono::milliseconds timeout,
+                                const std::u16string& workingDirectory, DWORD flags,
+                                const std::function<void()>& meanwhile) {
   FileHandle input;
   Pipe output;
   Pipe error;
@@ -100,7 +100,7 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   if (base::Error failure = OpenPipe(output); failure.Failed()) return std::unexpected(failure);
   if (base::Error failure = OpenPipe(error); failure.Failed()) return std::unexpected(failure);
   auto launched = Launch(applicationPath, commandLine, input.Get(), output.write.Get(),
-                         error.write.Get(), workingDirectory);
+                         error.write.Get(), workingDirectory, flags);
   if (!launched) return std::unexpected(launched.error());
   const KernelHandle process(launched->hProcess);
   // Only the child may hold the write ends now, so the reads end with it.
@@ -113,6 +113,7 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   // the other would otherwise block for ever.
   std::thread errorReader([&] { result.err = ReadPipeToEnd(error.read.Get()); });
   std::thread outputReader([&] { result.out = ReadPipeToEnd(output.read.Get()); });
+  if (meanwhile) meanwhile();
   if (WaitForSingleObject(process.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     result.timedOut = true;
     TerminateProcess(process.Get(), 1);
@@ -126,6 +127,23 @@ base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
   return result;
 }
 
+}  // namespace
+
+base::Result<ProcessResult> RunProcess(const std::u16string& applicationPath,
+                                       const std::u16string& commandLine,
+                                       std::chrono::milliseconds timeout,
+                                       const std::u16string& workingDirectory) {
+  return Run(applicationPath, commandLine, timeout, workingDirectory, CREATE_NO_WINDOW, {});
+}
+
+base::Result<ProcessResult> RunProcessOnThisConsole(const std::u16string& applicationPath,
+                                                    const std::u16string& commandLine,
+                                                    std::chrono::milliseconds timeout,
+                                                    const std::u16string& workingDirectory,
+                                                    const std::function<void()>& meanwhile) {
+  return Run(applicationPath, commandLine, timeout, workingDirectory, 0, meanwhile);
+}
+
 base::Result<ChildProcess> ChildProcess::Start(const std::u16string& applicationPath,
                                                const std::u16string& commandLine) {
   FileHandle input;
@@ -136,8 +154,8 @@ base::Result<ChildProcess> ChildProcess::Start(const std::u16string& application
   if (base::Error failure = OpenNul(output, GENERIC_WRITE); failure.Failed()) {
     return std::unexpected(failure);
   }
-  auto launched =
-      Launch(applicationPath, commandLine, input.Get(), output.Get(), output.Get(), u"");
+  auto launched = Launch(applicationPath, commandLine, input.Get(), output.Get(), output.Get(), u"",
+                         CREATE_NO_WINDOW);
   if (!launched) return std::unexpected(launched.error());
   return ChildProcess(launched->hProcess);
 }

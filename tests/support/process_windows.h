@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -28,6 +29,15 @@ struct ProcessResult {
                                                      const std::u16string& commandLine,
                                                      std::chrono::milliseconds timeout,
                                                      const std::u16string& workingDirectory = u"");
+
+// RunProcess, with the child on this process's console and in its process
+// group, so that a console event this process generates reaches the child
+// too; meanwhile runs once the child has started, and the timeout counts
+// from its end.
+[[nodiscard]] base::Result<ProcessResult> RunProcessOnThisConsole(
+    const std::u16string& applicationPath, const std::u16string& commandLine,
+    std::chrono::milliseconds timeout, const std::u16string& workingDirectory,
+    const std::function<void()>& meanwhile);
 
 // A child that runs beside the test, such as a window the test captures.
 // Killed, if still running, when the owner goes.
