@@ -90,7 +90,8 @@ if [[ -n $findings ]]; then
 fi
 
 if ((failed == 0)); then
-  echo "lint: ${#sources[@]} files formatted, $((${#product[@]} + ${#testOnly[@]})) sources clean" \
-    "under clang-tidy, ${#product[@]} of them under its static analyzer too"
+  echo "lint: checked ${#sources[@]} files, which clang-format would leave as they are," \
+    "and $((${#product[@]} + ${#testOnly[@]})) sources, in which clang-tidy finds nothing," \
+    "nor its static analyzer in the ${#product[@]} of the product"
 fi
 exit "$failed"
