@@ -90,8 +90,8 @@ if [[ -n $findings ]]; then
 fi
 
 if ((failed == 0)); then
-  echo "lint: checked ${#sources[@]} files, which clang-format would leave as they are," \
-    "and $((${#product[@]} + ${#testOnly[@]})) sources, in which clang-tidy finds nothing," \
-    "nor its static analyzer in the ${#product[@]} of the product"
+  echo "lint: ${#sources[@]} files checked, none that clang-format would change;" \
+    "$((${#product[@]} + ${#testOnly[@]})) sources checked by clang-tidy, the product's" \
+    "${#product[@]} by its static analyzer too, no finding"
 fi
 exit "$failed"
