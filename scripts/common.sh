@@ -51,7 +51,8 @@ S2P_PACKAGES_BENCH_PEER=(dpkg-dev make gcc debian-archive-keyring)
 S2P_PACKAGES_LINT=(clang-format-14 clang-tidy-16)
 # scripts/run.sh puts a few X programs on its own display and waits for them.
 S2P_PACKAGES_RUN=(x11-apps x11-utils)
-# Every package any script installs, for setting up a machine by hand.
+# Every package of the groups, for setting up a machine by hand: what the
+# scripts install and the bench's.
 # shellcheck disable=SC2034
 S2P_PACKAGES=(
   "${S2P_PACKAGES_CMAKE[@]}" "${S2P_PACKAGES_NATIVE[@]}" "${S2P_PACKAGES_WINDOWS[@]}"
