@@ -91,10 +91,11 @@ gtest_counts() {
 }
 
 # Runs one build's tests and adds their counts: GoogleTest's where a test
-# printed its summary, otherwise ctest's verdict.
+# printed its summary, otherwise ctest's verdict. Their phase began at START,
+# a value of $SECONDS: the Windows tests' with the display and Wine.
 run_ctest() {
-  local preset=$1 dir=$buildRoot/$1 log=$logs/test-$1.log start=$SECONDS
-  shift
+  local preset=$1 dir=$buildRoot/$1 log=$logs/test-$1.log start=$2
+  shift 2
   local passedBefore=$passed failedBefore=$failed skippedBefore=$skipped
   ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1
   local status=$? counts
@@ -151,7 +152,7 @@ run_ctest() {
 }
 
 if build native; then
-  run_ctest native -j "$S2P_JOBS"
+  run_ctest native "$SECONDS" -j "$S2P_JOBS"
   # On the native build's compile commands, while the Windows builds are made
   # and tested.
   s2p_log "lint: checking beside the Windows builds"
@@ -172,10 +173,11 @@ hold_desktop() {
 # the ctest resource "screen"; the rest run beside them.
 windowsReady=
 if build windows; then
+  phaseStart=$SECONDS
   if start_xvfb && start_wine; then
     windowsReady=1
     hold_desktop windows
-    run_ctest windows -j "$S2P_JOBS"
+    run_ctest windows "$phaseStart" -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows tests"
     ((++failed))
@@ -185,8 +187,9 @@ fi
 # The second compiler's programs, every one of them, on the same display and
 # Wine server.
 if build windows-clang; then
+  phaseStart=$SECONDS
   if [[ -n $windowsReady ]] || { start_xvfb && start_wine && hold_desktop windows-clang; }; then
-    run_ctest windows-clang -j "$S2P_JOBS"
+    run_ctest windows-clang "$phaseStart" -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows-clang tests"
     ((++failed))
