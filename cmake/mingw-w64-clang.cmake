@@ -6,16 +6,13 @@
 # are where the posix g++ itself looks (x86_64-w64-mingw32-g++-posix -v).
 # lld links: GNU ld takes clang's objects but warns about the mixed comdat
 # sections of libstdc++'s type information.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(MINGW_PREFIX x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-target.cmake)
 set(CMAKE_SYSROOT /usr/${MINGW_PREFIX})
 
 set(CMAKE_C_COMPILER clang-16)
 set(CMAKE_CXX_COMPILER clang++-16)
 set(CMAKE_C_COMPILER_TARGET ${MINGW_PREFIX})
 set(CMAKE_CXX_COMPILER_TARGET ${MINGW_PREFIX})
-set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 
 # The runtime folder of the posix GCC, which holds libgcc and libstdc++.
 execute_process(COMMAND ${MINGW_PREFIX}-gcc-posix -print-libgcc-file-name
@@ -34,12 +31,3 @@ set(CMAKE_CXX_FLAGS_INIT "-stdlib++-isystem ${S2P_LIBSTDCXX_INCLUDE} \
 set(S2P_MINGW_LINK_FLAGS "-fuse-ld=lld --ld-path=/usr/bin/ld.lld-16 -L${S2P_MINGW_GCC_DIR} -pthread")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${S2P_MINGW_LINK_FLAGS}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${S2P_MINGW_LINK_FLAGS}")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# ctest runs the cross-compiled tests under Wine; scripts/test.sh prepares the
-# prefix, the server and the virtual display.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,12 +1,17 @@
-# The release: `cmake --install` puts the exe under bin/, and the package
-# target (CPack) zips that with the README as
-# screen2png-<version>-win64.zip at the top of the build tree.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-
+# The release: `cmake --install` puts the exe under bin/ and the user's
+# README.txt beside bin/, and the package target (CPack) zips the two as
+# screen2png-<version>-win64.zip at the top of the build tree. The
+# repository's README.md is the developers' and stays out of it.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(S2P_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+
+# Named with this version and zip, and with Windows' line ends, which every
+# Notepad shows as lines (the ones before Windows 10's of 2018 show no other).
+configure_file(${PROJECT_SOURCE_DIR}/release/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 set(CPACK_PACKAGE_FILE_NAME ${S2P_PACKAGE_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Takes a screenshot of the primary display and writes it as a PNG file")

@@ -2,7 +2,9 @@
 # Shared by the scripts; source it, don't run it.
 #
 #   ensure_packages GROUP...  installs the Debian packages of the groups below
-#                             that are missing
+#                             that are missing; apt's output goes to
+#                             $S2P_LOG_DIR/packages.log, and its tail to
+#                             standard error when the install fails
 #   start_xvfb                a virtual X display of its own; exports DISPLAY
 #   start_wine                the Wine prefix and a persistent Wine server
 #   track_pid PID             a process of the caller's to stop at the end
@@ -10,20 +12,27 @@
 #   configure_preset P DIR    configures the CMake preset P in the build tree DIR
 #   run_fuzzer DIR TARGET SECONDS [OPTION...]
 #                             runs the built fuzz target TARGET of the tree DIR
+#   s2p_duration SECONDS      prints a time such as "4m 05s" or "12s"
+#   s2p_show_log LOG          prints the path of a failed step's log and its
+#                             end, where the failure is told
 #
 # Whatever these start is stopped again when the sourcing script exits, and
 # only that: a display or a Wine server that was already running stays.
 #
 # S2P_WINEPREFIX overrides the Wine prefix (default: build/wineprefix);
-# S2P_JOBS the number of jobs of a build (default: nproc, the processors).
+# S2P_JOBS the number of jobs of a build (default: nproc, the processors);
+# S2P_BUILD_DIR the folder of the build trees (default: build), in whose logs/
+# the scripts keep what they would otherwise print by the hundred lines.
 
 S2P_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 S2P_JOBS=${S2P_JOBS:-$(nproc)}
+S2P_LOG_DIR=${S2P_BUILD_DIR:-$S2P_ROOT/build}/logs
 
 # The packages, in groups of what needs them; each script installs only the
-# groups it uses, and scripts/test.sh, which CI runs on a clean machine, every
-# group that a test or a build of it needs. scripts/printable_table.py, run by
-# hand, needs python3 and unicode-data.
+# groups it uses. scripts/test.sh, which CI runs on a clean machine, installs
+# what its builds, tests, lint and fuzz targets need, and so no BENCH: it
+# builds no benchmark, and no test reads Google Benchmark or libdeflate.
+# scripts/printable_table.py, run by hand, needs python3 and unicode-data.
 S2P_PACKAGES_CMAKE=(cmake ninja-build)
 S2P_PACKAGES_NATIVE=(g++ libgtest-dev zlib1g-dev libpng-dev)
 S2P_PACKAGES_WINDOWS=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest)
@@ -34,13 +43,16 @@ S2P_PACKAGES_WINE_TESTS=(x11-apps)
 # The memory check of the deflate.
 S2P_PACKAGES_MEMCHECK=(valgrind)
 S2P_PACKAGES_FUZZ=(clang-16 libclang-rt-16-dev zlib1g-dev)
+# The bench preset's, which no script builds (README.md says how to install
+# them by hand).
 S2P_PACKAGES_BENCH=(g++ libbenchmark-dev libpng-dev zlib1g-dev)
 # The benchmarks' peer, built from its source package (scripts/libdeflate_peer.sh).
 S2P_PACKAGES_BENCH_PEER=(dpkg-dev make gcc debian-archive-keyring)
 S2P_PACKAGES_LINT=(clang-format-14 clang-tidy-16)
 # scripts/run.sh puts a few X programs on its own display and waits for them.
 S2P_PACKAGES_RUN=(x11-apps x11-utils)
-# Every package any script installs, for setting up a machine by hand.
+# Every package of the groups, for setting up a machine by hand: what the
+# scripts install and the bench's.
 # shellcheck disable=SC2034
 S2P_PACKAGES=(
   "${S2P_PACKAGES_CMAKE[@]}" "${S2P_PACKAGES_NATIVE[@]}" "${S2P_PACKAGES_WINDOWS[@]}"
@@ -51,6 +63,27 @@ S2P_PACKAGES=(
 )
 
 s2p_log() { echo "== $*" >&2; }
+
+s2p_duration() {
+  if (($1 >= 60)); then
+    printf '%dm %02ds' $(($1 / 60)) $(($1 % 60))
+  else
+    printf '%ds' "$1"
+  fi
+}
+
+# A compiler's error comes first in Ninja's output, from its FAILED: line on,
+# and the other job's progress after it; anything else tells its failure last.
+s2p_show_log() {
+  local log=$1 first
+  first=$(grep -n -m 1 '^FAILED: ' "$log" | cut -d: -f1 || true)
+  if [[ -n $first ]]; then
+    tail -n +"$first" "$log" | head -n 60 >&2 || true
+  else
+    tail -n 40 "$log" >&2
+  fi
+  s2p_log "the whole output: $log"
+}
 
 ensure_packages() {
   local missing=() group package
@@ -69,12 +102,25 @@ ensure_packages() {
     unset -n packages
   done
   ((${#missing[@]} == 0)) && return 0
-  s2p_log "installing ${missing[*]}"
+  local log=$S2P_LOG_DIR/packages.log
+  mkdir -p "$S2P_LOG_DIR" || return 1
+  s2p_log "installing ${missing[*]} (apt's output in $log)"
   local sudo=()
   ((EUID == 0)) || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+  # Appended, so that the log keeps every install of this tree, each after a
+  # line of its time and packages. sudo asks for a password on the terminal,
+  # not on these streams; apt reads no answer, from CI least of all.
+  local status=0
+  {
+    echo "== $(date -u '+%Y-%m-%d %H:%M:%S UTC'): installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+  } </dev/null >>"$log" 2>&1 || status=$?
+  if ((status != 0)); then
+    s2p_show_log "$log"
+    s2p_log "apt-get failed (status $status)"
+    return "$status"
+  fi
 }
 
 # A tree configured earlier with another generator is configured afresh:

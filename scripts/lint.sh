@@ -90,7 +90,8 @@ if [[ -n $findings ]]; then
 fi
 
 if ((failed == 0)); then
-  echo "lint: ${#sources[@]} files formatted, $((${#product[@]} + ${#testOnly[@]})) sources clean" \
-    "under clang-tidy, ${#product[@]} of them under its static analyzer too"
+  echo "lint: ${#sources[@]} files checked, none that clang-format would change;" \
+    "$((${#product[@]} + ${#testOnly[@]})) sources checked by clang-tidy, the product's" \
+    "${#product[@]} by its static analyzer too, no finding"
 fi
 exit "$failed"

@@ -13,68 +13,96 @@
 #
 #   N passed, N failed, N skipped
 #
+# Before it, one line a phase as the phase ends, with its time: the install,
+# each build, each build's tests (and each skipped case with the reason it
+# gave), the fuzz targets, the lint check and the whole run. What the builds,
+# tests, lint and fuzz targets print goes to one log each in the build tree's
+# logs/test/, which the next run empties; a phase that fails prints its log's
+# path and end.
+#
 # S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
-# one folder a preset); S2P_FUZZ_SECONDS sets the time of each fuzz target
-# (default 20, 0 skips them); S2P_JOBS the number of jobs of the builds and
-# of ctest (default: nproc).
+# one folder a preset, and logs/); S2P_FUZZ_SECONDS sets the time of each
+# fuzz target (default 20, 0 skips them); S2P_JOBS the number of jobs of the
+# builds and of ctest (default: nproc).
 set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$S2P_ROOT" || exit 1
-ensure_packages CMAKE NATIVE WINDOWS WINDOWS_CLANG WINE WINE_TESTS MEMCHECK FUZZ BENCH LINT ||
-  exit 1
+started=$SECONDS
+
+# Prints that the phase NAME, begun at START (a value of $SECONDS), ended
+# with WHAT.
+phase_done() { s2p_log "$1: $2 ($(s2p_duration $((SECONDS - $3))))"; }
+
+phaseStart=$SECONDS
+ensure_packages CMAKE NATIVE WINDOWS WINDOWS_CLANG WINE WINE_TESTS MEMCHECK FUZZ LINT || exit 1
+phase_done install "every package in place" "$phaseStart"
 
 buildRoot=${S2P_BUILD_DIR:-$S2P_ROOT/build}
 fuzzSeconds=${S2P_FUZZ_SECONDS:-20}
 passed=0
 failed=0
 skipped=0
-logs=$(mktemp -d)
-trap 's2p_cleanup; rm -rf "$logs"' EXIT
+logs=$buildRoot/logs/test
+rm -rf "$logs"
+mkdir -p "$logs" || exit 1
+s2p_log "the output of the builds, tests, lint and fuzz targets goes to $logs"
 
 # Configures and builds one preset. A failure counts as one failed test.
 build() {
-  local preset=$1 dir=$buildRoot/$1 log=$logs/configure-$1.log
-  s2p_log "building $preset in $dir"
-  if ! configure_preset "$preset" "$dir" >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-  elif cmake --build "$dir" -j "$S2P_JOBS"; then
+  local preset=$1 dir=$buildRoot/$1 log=$logs/build-$1.log start=$SECONDS
+  if configure_preset "$preset" "$dir" >"$log" 2>&1 &&
+    cmake --build "$dir" -j "$S2P_JOBS" >>"$log" 2>&1; then
+    phase_done "$preset" "built in $dir" "$start"
     return 0
   fi
-  s2p_log "the $preset build failed"
+  s2p_show_log "$log"
+  phase_done "$preset" "the build failed" "$start"
   ((++failed))
   return 1
 }
 
 # The GoogleTest summary of each test in ctest's log, one line a test:
-# "NAME PASSED SKIPPED FAILED", then "NAME skipped CASE" for each skipped case.
+# "NAME PASSED SKIPPED FAILED"; then "NAME skipped CASE REASON" for each
+# skipped case, REASON being the message of its GTEST_SKIP, the lines between
+# GoogleTest's "FILE:LINE: Skipped" and the case's end joined by blanks.
 gtest_counts() {
   awk '
-    /^[0-9]+\/[0-9]+ Test: / { name = $3; summary = 0; p = s = f = 0; next }
+    { sub(/\r$/, "") }
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; summary = 0; p = s = f = 0; why = ""; inSkip = 0; next }
     /^\[==========\] [0-9]+ tests? from .* ran\./ { summary = 1; next }
     summary && /^\[  PASSED  \] [0-9]+ tests?\./ { p = $4; next }
     summary && /^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { s = $4; next }
     summary && /^\[  FAILED  \] [0-9]+ tests?, listed below:/ { f = $4; next }
-    summary && /^\[  SKIPPED \] / { cases[name] = cases[name] " " $4; next }
+    /^\[ RUN      \] / { inSkip = 0; next }
+    /^[^ ].*:[0-9]+: Skipped$/ { inSkip = 1; why = ""; next }
+    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+      skips[++count] = name " skipped " $4 " " (why == "" ? "(no reason given)" : why)
+      inSkip = 0
+      next
+    }
+    inSkip && NF > 0 { why = why (why == "" ? "" : " ") $0; next }
     /^<end of output>$/ && name != "" {
       if (summary) print name, p, s, f
       name = ""
     }
-    END { for (n in cases) print n, "skipped" cases[n] }
+    END { for (i = 1; i <= count; ++i) print skips[i] }
   ' "$1"
 }
 
 # Runs one build's tests and adds their counts: GoogleTest's where a test
-# printed its summary, otherwise ctest's verdict.
+# printed its summary, otherwise ctest's verdict. Their phase began at START,
+# a value of $SECONDS: the Windows tests' with the display and Wine.
 run_ctest() {
-  local preset=$1 dir=$buildRoot/$1 log=$logs/ctest-$1.log
-  shift
-  s2p_log "testing $preset"
-  ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$log"
-  local status=${PIPESTATUS[0]} counts
+  local preset=$1 dir=$buildRoot/$1 log=$logs/test-$1.log start=$2
+  shift 2
+  local passedBefore=$passed failedBefore=$failed skippedBefore=$skipped
+  ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1
+  local status=$? counts
   counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [[ -z $counts ]]; then
-    s2p_log "ctest ran no test for $preset"
+    s2p_show_log "$log"
+    phase_done "$preset tests" "ctest ran no test" "$start"
     ((++failed))
     return
   fi
@@ -85,12 +113,15 @@ run_ctest() {
   while read -r name; do verdict[$name]=skipped; done < <(
     sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$log")
   local -A summary=()
-  local p s f rest
+  local p s f rest skips=()
   while read -r name p s f; do
-    if [[ $p == skipped ]]; then
-      s2p_log "$preset: $name skipped${s:+ $s}${f:+ $f}"
-    else
+    if [[ $p != skipped ]]; then
       summary[$name]="$p $s $f"
+    elif [[ $name == "$s" ]]; then
+      # A native case is a ctest test of its own name.
+      skips+=("skipped $s: $f")
+    else
+      skips+=("skipped $s of $name: $f")
     fi
   done < <(gtest_counts "$dir/Testing/Temporary/LastTest.log")
   local total=${counts##* } seen=0
@@ -113,13 +144,19 @@ run_ctest() {
   done
   ((passed += total - seen - none))
   ((status == 0 || bad > 0)) || ((++failed))
+  phase_done "$preset tests" "$((passed - passedBefore)) passed, $((failed - failedBefore)) failed,\
+ $((skipped - skippedBefore)) skipped" "$start"
+  local skip
+  for skip in "${skips[@]}"; do s2p_log "  $skip"; done
+  ((failed == failedBefore)) || s2p_show_log "$log"
 }
 
 if build native; then
-  run_ctest native -j "$S2P_JOBS"
+  run_ctest native "$SECONDS" -j "$S2P_JOBS"
   # On the native build's compile commands, while the Windows builds are made
   # and tested.
-  s2p_log "checking format and lint beside the Windows builds"
+  s2p_log "lint: checking beside the Windows builds"
+  lintStarted=$(date +%s)
   bash scripts/lint.sh "$buildRoot/native" >"$logs/lint.log" 2>&1 &
   lintPid=$!
   track_pid "$lintPid"
@@ -136,10 +173,11 @@ hold_desktop() {
 # the ctest resource "screen"; the rest run beside them.
 windowsReady=
 if build windows; then
+  phaseStart=$SECONDS
   if start_xvfb && start_wine; then
     windowsReady=1
     hold_desktop windows
-    run_ctest windows -j "$S2P_JOBS"
+    run_ctest windows "$phaseStart" -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows tests"
     ((++failed))
@@ -149,8 +187,9 @@ fi
 # The second compiler's programs, every one of them, on the same display and
 # Wine server.
 if build windows-clang; then
+  phaseStart=$SECONDS
   if [[ -n $windowsReady ]] || { start_xvfb && start_wine && hold_desktop windows-clang; }; then
-    run_ctest windows-clang -j "$S2P_JOBS"
+    run_ctest windows-clang "$phaseStart" -j "$S2P_JOBS"
   else
     s2p_log "no virtual display or Wine for the windows-clang tests"
     ((++failed))
@@ -159,6 +198,7 @@ fi
 
 # Two targets at a time, each on a processor of its own where there are two.
 if ((fuzzSeconds > 0)) && build fuzz; then
+  phaseStart=$SECONDS
   targets=()
   for source in fuzz/*_fuzz.cpp; do
     [[ -e $source ]] && targets+=("$(basename "$source" _fuzz.cpp)")
@@ -167,38 +207,42 @@ if ((fuzzSeconds > 0)) && build fuzz; then
     pair=("${targets[@]:i:2}")
     pids=()
     for target in "${pair[@]}"; do
-      s2p_log "fuzzing $target for ${fuzzSeconds}s"
       run_fuzzer "$buildRoot/fuzz" "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1 &
       pids+=($!)
     done
     for j in "${!pair[@]}"; do
       target=${pair[j]}
+      log=$logs/fuzz-$target.log
       if wait "${pids[j]}"; then
         ((++passed))
-        s2p_log "fuzz target $target:"
-        tail -n 12 "$logs/fuzz-$target.log" | grep -E '^(stat::number_of_executed_units|Done)' >&2
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        s2p_log "  fuzz target $target: ${runs:-?} inputs, no fault"
       else
-        tail -n 60 "$logs/fuzz-$target.log" >&2
-        s2p_log "fuzz target $target failed"
+        s2p_show_log "$log"
+        s2p_log "  fuzz target $target failed"
         ((++failed))
       fi
     done
   done
+  phase_done fuzz "${#targets[@]} targets for ${fuzzSeconds}s each, two at a time" "$phaseStart"
 fi
 
+# It ran beside the Windows builds; its log was last written as it ended.
 if [[ -n ${lintPid:-} ]]; then
   wait "$lintPid"
   lintStatus=$?
   untrack_pid "$lintPid"
+  lintTime=$(s2p_duration $(($(stat -c %Y "$logs/lint.log") - lintStarted)))
   if ((lintStatus == 0)); then
-    cat "$logs/lint.log"
+    s2p_log "$(tail -n 1 "$logs/lint.log") ($lintTime, beside the Windows builds)"
     ((++passed))
   else
-    cat "$logs/lint.log" >&2
-    s2p_log "the format or lint check failed"
+    s2p_show_log "$logs/lint.log"
+    s2p_log "lint: the format or lint check failed ($lintTime, beside the Windows builds)"
     ((++failed))
   fi
 fi
 
+phase_done total "logs in $logs" "$started"
 echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))

@@ -6,11 +6,8 @@
 #
 #   cmake -DUNPACKED_EXE=... -DBUILD_EXE=... -DZIP=path.zip -DOBJDUMP=... -P release.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(variable UNPACKED_EXE BUILD_EXE ZIP OBJDUMP)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/arguments.cmake)
+s2p_require_definitions(UNPACKED_EXE BUILD_EXE ZIP OBJDUMP)
 
 function(objdump file option outputVariable)
   execute_process(COMMAND ${OBJDUMP} ${option} ${file} RESULT_VARIABLE status

@@ -1,14 +1,12 @@
 # Makes the release zip with CPack in the build tree, as the package target
-# does, checks that it holds exactly the exe and the README, and unpacks it
-# into UNPACKED for the test that runs the exe found there.
+# does, checks that it holds exactly the exe and the user's README.txt, and
+# unpacks it into UNPACKED for the tests of the README and of the exe found
+# there.
 #
 #   cmake -DBUILD_DIR=... -DCPACK=... -DZIP=name.zip -DUNPACKED=... -P unpack.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(variable BUILD_DIR CPACK ZIP UNPACKED)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/arguments.cmake)
+s2p_require_definitions(BUILD_DIR CPACK ZIP UNPACKED)
 
 file(REMOVE ${BUILD_DIR}/${ZIP})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake
@@ -29,7 +27,7 @@ endif()
 string(REGEX REPLACE "\\.zip$" "" top ${ZIP})
 file(GLOB_RECURSE files RELATIVE ${UNPACKED} ${UNPACKED}/*)
 list(SORT files)
-set(expected ${top}/README.md ${top}/bin/screen2png.exe)
+set(expected ${top}/README.txt ${top}/bin/screen2png.exe)
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${ZIP} holds\n  ${files}\ninstead of\n  ${expected}")
 endif()
