@@ -44,6 +44,7 @@ void State::Checkpoint() {
     return;
   }
   AddBoundary();
+  costs.Estimate(freq);
   if (symbolCount == kBlockSymbols) WriteBlocks(false);
   checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
 }
@@ -99,10 +100,9 @@ void Slide(State& s) {
   const auto rebase = [&](std::span<std::uint32_t> heads) {
     for (std::uint32_t& h : heads) h = h >= s.base ? h - delta : 0;
   };
-  rebase(s.buffers->head);
-  rebase(s.buffers->head3);
-  rebase(s.buffers->head4);
-  rebase(s.buffers->head5);
+  rebase(s.buffers->tables.head);
+  rebase(s.buffers->tables.head4);
+  rebase(s.buffers->tables.head3);
   for (std::uint32_t i = 0; i < s.boundaryCount; ++i) {
     std::uint32_t& covered = s.buffers->boundaries[i].end;
     covered = covered >= s.base ? covered - delta : 0;

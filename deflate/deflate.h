@@ -12,6 +12,14 @@
 // chain length 128 (zlib's level 6), and the Adler-32 trailer. For x86-64,
 // built with GCC or clang: SSE2 everywhere, AVX2 where the processor has it.
 //
+// The search keeps zlib's budget of candidates and its lazy parse, but finds
+// its matches on chains of 7-byte strings, and the shorter ones on chains of
+// 4-byte strings and a table of 3-byte ones (deflate/match_finder.h); a match
+// shorter than 7 bytes is written only where it costs fewer bits than its
+// literals, by the counts of the block so far. The stream is therefore
+// zlib's format but not zlib's bytes; the blocks end where the symbols'
+// statistics change rather than every 16383 symbols.
+//
 // zlib's <zlib.h> declares a function named deflate, which cannot share a
 // translation unit with this namespace: keep zlib's calls in files of their
 // own (as deflate/testing/zlib_reference.h does for the tests).
@@ -35,13 +43,13 @@ class Consumer {
 // One zlib stream. Bytes go in with any number of writes, then one Finish;
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
 // (and a stored block's bytes straight from the window). Memory is two
-// allocations at construction, whatever the input: the buffers, 760,688
-// bytes (the 64 KiB window and its padding, 128 KiB of chain heads, 256 KiB
-// of chain links, 192 KiB of the latest positions of 3-, 4- and 5-byte
-// strings, 64 KiB of buffered symbols and 22 KiB of their counts where
-// blocks may end, the 16 KiB output buffer), and the state of about
-// 1.4 KiB. Choosing where blocks end uses a table of 16 KiB besides, made
-// once.
+// allocations at construction, whatever the input: the buffers, 826,224
+// bytes (the 64 KiB window and its padding; 128 KiB of heads and 256 KiB of
+// links of the 7-byte chains; 128 KiB of heads and 64 KiB of links of the
+// 4-byte chains; 64 KiB of the latest positions of 3-byte strings; 64 KiB
+// of buffered symbols and 22 KiB of their counts where blocks may end; the
+// 16 KiB output buffer), and the state of about 2 KiB. Choosing where
+// blocks end uses a table of 16 KiB besides, made once.
 // Once finished, Write and Finish fail.
 class Encoder {
  public:

@@ -1,3 +1,6 @@
+// The match finder and the lazy parse (match_finder.inc, lazy_parse.inc),
+// compiled once with SSE2 and once with AVX2, each time over the primitives
+// of its instruction set defined here.
 #include <immintrin.h>
 
 #include <bit>
@@ -74,7 +77,9 @@ struct EndCheck {
   }
 };
 
-#include "deflate/matcher.inc"
+#include "deflate/match_finder.inc"
+// The parse, over the finder above.
+#include "deflate/lazy_parse.inc"
 
 }  // namespace sse2
 
@@ -128,7 +133,9 @@ struct EndCheck {
   }
 };
 
-#include "deflate/matcher.inc"
+#include "deflate/match_finder.inc"
+// The parse, over the finder above.
+#include "deflate/lazy_parse.inc"
 
 }  // namespace avx2
 

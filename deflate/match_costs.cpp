@@ -1,0 +1,38 @@
+#include "deflate/match_costs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace deflate::internal {
+namespace {
+
+// log2(total / count) in sixteenths of a bit; a symbol not seen yet as if
+// seen half a time.
+std::uint16_t Cost(std::uint32_t count, std::uint64_t total) {
+  const double bits =
+      std::log2(static_cast<double>(total + 1) / (count == 0 ? 0.5 : static_cast<double>(count)));
+  return static_cast<std::uint16_t>(std::clamp(bits * 16, 0.0, 65535.0));
+}
+
+}  // namespace
+
+void MatchCosts::Estimate(const Frequencies& freq) {
+  std::uint64_t litTotal = 0, distTotal = 0;
+  for (const std::uint32_t n : freq.lit) litTotal += n;
+  for (const std::uint32_t n : freq.dist) distTotal += n;
+  for (int b = 0; b < kLiterals; ++b) literal_[b] = Cost(freq.lit[b], litTotal);
+  for (std::uint32_t len = kMinMatch; len <= kShortNice; ++len) {
+    const int code = kTables.lengthCode[len - kMinMatch];
+    length_[len] = static_cast<std::uint16_t>(Cost(freq.lit[code + kLiterals + 1], litTotal) +
+                                              16 * kExtraLbits[code]);
+  }
+  for (int code = 0; code < kDCodes; ++code) {
+    distance_[code] =
+        static_cast<std::uint16_t>(Cost(freq.dist[code], distTotal) + 16 * kExtraDbits[code]);
+  }
+  nearest_ = *std::min_element(std::begin(distance_), std::end(distance_));
+  known_ = true;
+}
+
+}  // namespace deflate::internal

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "deflate/match_finder.h"
+#include "deflate/trees.h"
+
+// What a literal and a short match would cost in the block being gathered,
+// estimated from the counts of its symbols so far: a symbol seen n times in
+// total counts costs log2(total / n) bits, a match's extra bits besides.
+// With them the match finder keeps a short match only where it saves bits:
+// on a photo, whose filtered bytes are mostly a few small values, three or
+// four literals often cost less than a match's length and distance codes;
+// on text, whose literals cost eight bits and more, they seldom do.
+namespace deflate::internal {
+
+class MatchCosts {
+ public:
+  // From the counts of the symbols buffered so far. Until the first call
+  // every match counts, as none has costs to go by.
+  void Estimate(const Frequencies& freq);
+
+  // Whether a match of length (3 to kShortNice) at distance, standing for
+  // the bytes at literals, costs fewer bits than those bytes as literals.
+  bool Pays(const std::uint8_t* literals, std::uint32_t length, std::uint32_t distance) const {
+    assert(length >= kMinMatch && length <= kShortNice && distance >= 1 && distance <= kWSize);
+    if (!known_) return true;
+    std::uint32_t asLiterals = 0;
+    for (std::uint32_t i = 0; i < length; ++i) asLiterals += literal_[literals[i]];
+    return length_[length] + distance_[DistCode(distance - 1)] < asLiterals;
+  }
+
+  // Whether a match longer than atLeast and at most longest bytes (up to
+  // kShortNice) could pay at any distance: where none could, the search for
+  // one is spared, as Pays would refuse what it found.
+  bool MayPay(const std::uint8_t* literals, std::uint32_t atLeast, std::uint32_t longest) const {
+    assert(longest <= kShortNice);
+    if (!known_) return true;
+    std::uint32_t asLiterals = 0;
+    for (std::uint32_t length = 1; length <= longest; ++length) {
+      asLiterals += literal_[literals[length - 1]];
+      if (length > atLeast && length >= kMinMatch && length_[length] + nearest_ < asLiterals) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // In sixteenths of a bit.
+  std::uint16_t literal_[kLiterals];
+  std::uint16_t length_[kShortNice + 1];  // by length, its extra bits included
+  std::uint16_t distance_[kDCodes];       // by distance code, its extra bits included
+  std::uint16_t nearest_ = 0;             // the least of distance_
+  bool known_ = false;
+};
+
+}  // namespace deflate::internal

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "deflate/deflate.h"
+
+// The match finder: the tables in which every position of the input is
+// entered, and what a search of them looks at. The search itself is in
+// match_finder.inc, compiled once for each instruction set; the lazy parse
+// that asks it for matches is in lazy_parse.inc.
+//
+// How positions are kept. Positions are absolute, the stream's first byte at
+// kOrigin, so that only the window's bytes move, never a table, until
+// positions near 2^31 (then all are made smaller at once). Every position
+// the parse passes, searched or covered by a match, goes into three tables:
+// - chains of 7-byte strings: the latest position of each hash (head) and,
+//   for each position modulo 32 KiB, the distances back to the previous
+//   kLanes positions of its hash, kLaneBits bits each (links), so that a
+//   walk gathers kLanes candidates with one load each, side by side;
+// - chains of 4-byte strings: the latest position of each hash (head4) and
+//   one distance a position back to the one before it (links4);
+// - the latest position of each 3-byte hash (head3).
+// A distance that does not fit saturates, and so lies past the window's
+// reach, where a walk stops. A stale link (of a position 32 KiB earlier) is
+// always farther back than the reach too.
+//
+// How candidates are counted. A search looks at up to kMaxChain candidates,
+// kMaxChain / 4 after a match of kGoodLength or more: the 7-byte chain's,
+// kLanes at a time, and then with what is left the 4-byte chain's, one at a
+// time. It stops earlier at the nice length, at the window's reach or at a
+// chain's end.
+//
+// Where short matches come from. The 7-byte chains find the matches of 7
+// bytes and more, which save the most, without spending the budget on
+// candidates that match only a few bytes. Where neither they nor the
+// previous position give 6 or more, the 4-byte chain is walked for the
+// longest match of 4 to 6 bytes; and where nothing of 3 is known, the
+// latest 3-byte string within kTooFar. A match shorter than 7 counts only
+// where it costs fewer bits than its literals (match_costs.h): on a photo a
+// literal costs little, on text a lot.
+//
+// Why a skipped candidate cannot be longer. A candidate is compared only
+// where it holds the bytes of a match one longer than the best so far (the
+// last eight of them, all of them while it is shorter): one that lacks any
+// of them gives no longer match. The 4-byte walk stops at 6 bytes: a match
+// of 7 or more starts with a 7-byte string, whose chain was walked to its
+// end unless the budget ran out, and then nothing is left for this walk.
+//
+// zlib's hash (the tests' parity mode) takes the 7-byte chains' place with
+// chains of zlib's 3-byte hash, and uses nothing else: the stream is then
+// zlib's byte for byte.
+namespace deflate::internal {
+
+// zlib's level 6 and its fixed limits.
+constexpr std::uint32_t kWSize = 32768;
+constexpr std::uint32_t kMinMatch = 3;
+constexpr std::uint32_t kMaxMatch = 258;
+constexpr std::uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;
+// zlib never reaches back farther than this, though the format allows 32768.
+constexpr std::uint32_t kMaxDist = kWSize - kMinLookahead;
+constexpr std::uint32_t kTooFar = 4096;
+constexpr std::uint32_t kGoodLength = 8;
+constexpr std::uint32_t kMaxLazy = 16;
+constexpr std::uint32_t kNiceLength = 128;
+constexpr std::uint32_t kMaxChain = 128;
+
+// The strings of the long chains and of the short ones; the short walk
+// finds matches up to kShortNice, one less than a long chain's string.
+constexpr std::uint32_t kChainBytes = 7;
+constexpr std::uint32_t kShortChainBytes = 4;
+constexpr std::uint32_t kShortNice = kChainBytes - 1;
+// The long chains' links: kLanes distances of kLaneBits bits a position.
+constexpr std::uint32_t kLanes = 4;
+constexpr std::uint32_t kLaneBits = 16;
+constexpr std::uint32_t kLaneMax = (1u << kLaneBits) - 1;
+// The heads' bits. Chains of 7-byte strings share a head less often than
+// chains of shorter ones do, and more bits cost more in the cache than they
+// save.
+constexpr int kHashBits = 15;
+constexpr int kZlibHashBits = 15;
+constexpr int kShortHashBits = 15;
+constexpr int kHash3Bits = 14;
+// Positions start here, so that 0 is never one and means none.
+constexpr std::uint32_t kOrigin = 1 << 16;
+
+// The window holds the last 32 KiB and the input not yet matched; when it is
+// full, the last 32 KiB move to its front, once every 32 KiB of input.
+constexpr std::uint32_t kWindowBytes = 2 * kWSize;
+// Readable bytes past the window's end: matches are compared past the data.
+constexpr std::uint32_t kWindowPad = 512;
+// The input ahead that the parse wants before it goes on, unless finishing:
+// a match, and the hashes of the positions a match after the previous
+// position covers, all read from the input, so that the stream is the same
+// however its writes are split.
+constexpr std::uint32_t kMatchInput =
+    kMaxMatch + kChainBytes - 2 > kMinLookahead ? kMaxMatch + kChainBytes - 2 : kMinLookahead;
+
+struct MatchTables {
+  std::uint32_t head[1 << kHashBits];
+  std::uint64_t links[kWSize];
+  std::uint32_t head4[1 << kShortHashBits];
+  std::uint16_t links4[kWSize];
+  std::uint32_t head3[1 << kHash3Bits];
+
+  // Empty: no position in any table. The links are written before they are
+  // read, but for those of position 0, which the first insert reads only to
+  // saturate them.
+  void Clear() {
+    std::memset(head, 0, sizeof head);
+    std::memset(head4, 0, sizeof head4);
+    std::memset(head3, 0, sizeof head3);
+    links[0] = 0;
+  }
+};
+
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The mask of the first n bytes of a Load64, n from 1 to 8.
+inline std::uint64_t FirstBytes(std::uint32_t n) {
+  return n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * n) - 1;
+}
+
+// A hash of the first kBytes bytes at p, up to 8: the top kBits bits of
+// their product with a large odd number.
+template <std::uint32_t kBytes, int kBits>
+inline std::uint32_t HashFirst(const std::uint8_t* p) {
+  // No bytes would shift the load by 64, which is undefined.
+  static_assert(kBytes >= 1 && kBytes <= 8 && kBits >= 1 && kBits <= 32);
+  return static_cast<std::uint32_t>(((Load64(p) << 8 * (8 - kBytes)) * 0x9E3779B97F4A7C15u) >>
+                                    (64 - kBits));
+}
+
+// The long chains' hash of the bytes at p. Ours: of the seven bytes; a chain
+// then holds few positions that cannot match. zlib's: its rolling hash of
+// three bytes at 15 bits.
+template <bool kZlibHash>
+inline std::uint32_t Hash(const std::uint8_t* p) {
+  if constexpr (kZlibHash) {
+    const std::uint32_t v = Load32(p);
+    return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kZlibHashBits) - 1);
+  } else {
+    return HashFirst<kChainBytes, kHashBits>(p);
+  }
+}
+
+// The hashes of the three and four bytes at p, from one product.
+struct ShortHashes {
+  std::uint32_t of3, of4;
+};
+inline ShortHashes HashShort(const std::uint8_t* p) {
+  const std::uint32_t product = Load32(p) * 0x9E3779B1u;
+  return {(product << 8) >> (32 - kHash3Bits), product >> (32 - kShortHashBits)};
+}
+
+// The links of a position d after old, whose links are oldLinks: d, then d
+// more than each of old's first kLanes - 1, each at most kLaneMax. (Past the
+// window's reach, old's own links may be stale, but every sum is then past
+// it too.)
+inline std::uint64_t Link(std::uint32_t d, std::uint64_t oldLinks) {
+  static_assert(kLanes * kLaneBits == 64 && kLaneBits == 16);
+  const auto d16 = static_cast<short>(d < kLaneMax ? d : kLaneMax);
+  const std::uint64_t moved = oldLinks << kLaneBits;
+  const __m128i sums =
+      _mm_adds_epu16(_mm_cvtsi64_si128(static_cast<long long>(moved)), _mm_set1_epi16(d16));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+}
+
+// Enters pos, whose hash is h, into its long chain; returns the chain's
+// previous head. (Free of any state's members, which the stores could
+// alias.)
+inline std::uint32_t Insert(std::uint32_t* head, std::uint64_t* links, std::uint32_t pos,
+                            std::uint32_t h) {
+  const std::uint32_t old = head[h];
+  assert(old < pos);
+  links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
+  head[h] = pos;
+  return old;
+}
+
+// Enters pos, whose 4-byte hash is h, into its short chain; returns the
+// chain's previous head.
+inline std::uint32_t InsertShort(std::uint32_t* head4, std::uint16_t* links4, std::uint32_t pos,
+                                 std::uint32_t h) {
+  const std::uint32_t old = head4[h];
+  assert(old < pos);
+  links4[pos & (kWSize - 1)] =
+      static_cast<std::uint16_t>(pos - old < kLaneMax ? pos - old : kLaneMax);
+  head4[h] = pos;
+  return old;
+}
+
+}  // namespace deflate::internal
