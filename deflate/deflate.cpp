@@ -43,6 +43,12 @@ void State::Checkpoint() {
     FlushBlock(false);
     return;
   }
+  if (!costs.Estimated()) {
+    // The stream's first estimate, early: not a place where a block ends.
+    costs.Estimate(freq);
+    checkAt = kBoundarySymbols;
+    return;
+  }
   AddBoundary();
   costs.Estimate(freq);
   if (symbolCount == kBlockSymbols) WriteBlocks(false);

@@ -16,15 +16,19 @@ namespace deflate::internal {
 
 class MatchCosts {
  public:
-  // From the counts of the symbols buffered so far. Until the first call
-  // every match counts, as none has costs to go by.
+  // From the counts of the symbols buffered so far. Until the first call no
+  // match shorter than kChainBytes counts. Costs from counts feed on
+  // themselves, the more short matches taken the shorter their codes: taken
+  // all at first, they would keep on a photo the cheap codes that only they
+  // made cheap, where by the counts of literals and long matches few pay.
   void Estimate(const Frequencies& freq);
+  bool Estimated() const { return known_; }
 
   // Whether a match of length (3 to kShortNice) at distance, standing for
   // the bytes at literals, costs fewer bits than those bytes as literals.
   bool Pays(const std::uint8_t* literals, std::uint32_t length, std::uint32_t distance) const {
     assert(length >= kMinMatch && length <= kShortNice && distance >= 1 && distance <= kWSize);
-    if (!known_) return true;
+    if (!known_) return false;
     std::uint32_t asLiterals = 0;
     for (std::uint32_t i = 0; i < length; ++i) asLiterals += literal_[literals[i]];
     return length_[length] + distance_[DistCode(distance - 1)] < asLiterals;
@@ -35,7 +39,7 @@ class MatchCosts {
   // one is spared, as Pays would refuse what it found.
   bool MayPay(const std::uint8_t* literals, std::uint32_t atLeast, std::uint32_t longest) const {
     assert(longest <= kShortNice);
-    if (!known_) return true;
+    if (!known_) return false;
     std::uint32_t asLiterals = 0;
     for (std::uint32_t length = 1; length <= longest; ++length) {
       asLiterals += literal_[literals[length - 1]];

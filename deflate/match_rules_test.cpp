@@ -72,18 +72,19 @@ TEST(DeflateMatchRules, NoThreeByteMatchFartherThan4096) {
       {"sixteen letters", Letters(200000, 3, 'a', 'p')},
   };
   for (const bool zlibHash : {false, true}) {
+    // Where literals are cheap, no 3-byte match pays with our hash; the
+    // cases together must make some, or they test nothing.
+    std::size_t threes = 0;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (zlibHash ? ", zlib's hash" : ", our hash"));
-      std::size_t threes = 0;
       for (const StreamSymbol& symbol : SymbolsOf(c.input, {.zlibHash = zlibHash})) {
         if (symbol.length != 3) continue;
         ++threes;
         EXPECT_LE(symbol.distance, 4096u);
       }
-      if (c.input.size() > 100000) {
-        EXPECT_GT(threes, 0u) << "the case makes no 3-byte matches";
-      }
     }
+    EXPECT_GT(threes, 0u) << "the cases make no 3-byte matches"
+                          << (zlibHash ? " with zlib's hash" : "");
   }
 }
 
@@ -131,7 +132,7 @@ TEST(DeflateMatchRules, AShortMatchIsTheLongestOnItsChainNotTheLatest) {
 
 // By the counts so far: where literals are few and cheap, a short match far
 // back costs more than its literals; where they spread over every byte
-// value, a near one costs less. Before any counts, every match counts.
+// value, a near one costs less. Before any counts, none counts.
 TEST(DeflateMatchRules, AShortMatchCountsWhereItCostsLessThanItsLiterals) {
   using deflate::internal::Frequencies;
   Frequencies fewValues;
@@ -155,7 +156,7 @@ TEST(DeflateMatchRules, AShortMatchCountsWhereItCostsLessThanItsLiterals) {
       {"cheap literals, far", &fewValues, zeros, 20000, false},
       {"cheap literals, near", &fewValues, zeros, 5, false},
       {"costly literals, near", &everyValue, spread, 5, true},
-      {"no counts yet", nullptr, zeros, 20000, true},
+      {"no counts yet", nullptr, spread, 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

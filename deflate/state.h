@@ -19,6 +19,9 @@ namespace deflate::internal {
 // zlib's block: its symbol buffer at memory level 8 less one.
 constexpr std::uint32_t kBlockSymbols = 16384 - 1;
 constexpr std::uint32_t kOutBytes = 16384;
+// The stream's first costs are estimated after this many symbols, before
+// the first place where a block may end: until then no short match counts.
+constexpr std::uint32_t kFirstEstimateSymbols = 256;
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
@@ -63,11 +66,14 @@ struct State {
     symbolCount = 0;
     boundaryCount = 0;
     AddBoundary();
-    checkAt = zlibHash ? kBlockSymbols : kBoundarySymbols;
+    checkAt = zlibHash            ? kBlockSymbols
+              : costs.Estimated() ? kBoundarySymbols
+                                  : kFirstEstimateSymbols;
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
-  // input up to strstart: marks a place where a block may end, writes
-  // blocks when the buffer is full, and sets the next checkAt.
+  // input up to strstart: estimates the costs, marks a place where a block
+  // may end (not at the stream's first estimate), writes blocks when the
+  // buffer is full, and sets the next checkAt.
   void Checkpoint();
   // The buffered symbols in the blocks that cost the fewest bits; all of
   // them with last, else all but the last block, which stays in the
