@@ -53,6 +53,8 @@ struct State {
     buffers->tables.Clear();
     std::memset(buffers->window, 0, sizeof buffers->window);
     StartBlock();
+    // The stream's first costs come early (see Checkpoint).
+    if (!zlibHash) checkAt = kFirstEstimateSymbols;
   }
 
   // Writes the buffered symbols, which cover the input up to strstart, in
@@ -66,9 +68,7 @@ struct State {
     symbolCount = 0;
     boundaryCount = 0;
     AddBoundary();
-    checkAt = zlibHash            ? kBlockSymbols
-              : costs.Estimated() ? kBoundarySymbols
-                                  : kFirstEstimateSymbols;
+    checkAt = zlibHash ? kBlockSymbols : kBoundarySymbols;
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
   // input up to strstart: estimates the costs, marks a place where a block
