@@ -3,22 +3,12 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cstring>
 #include <utility>
+
+#include "deflate/fast_log2.h"
 
 namespace deflate::internal {
 namespace {
-
-// log2 of x > 0, to about 1e-4: the exponent, and a cubic for the mantissa.
-float FastLog2(float x) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &x, 4);
-  const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
-  bits = (bits & 0x7FFFFF) | 0x3F800000;
-  float m;
-  std::memcpy(&m, &bits, 4);  // in [1, 2)
-  return exponent + ((0.15824871f * m - 1.05187502f) * m + 3.04788415f) * m - 2.15428606f;
-}
 
 // x log2 x, from a table for the small counts that most are.
 class XLog2X {
@@ -89,20 +79,23 @@ std::uint32_t DivideIntoBlocks(std::span<const Boundary> boundaries,
     return bits + 5 + 5 + 4 + 19 * 3 + 4.0f * static_cast<float>(used);
   };
   // The cheapest division up to each boundary, and where its last block
-  // begins. A last block begins at one of the two boundaries before, at
-  // the first, or where one of the cheapest divisions before began its
-  // last block: where the statistics changed. (Trying every boundary finds
-  // divisions at most 0.1 % smaller, for three times the work.)
+  // begins. A last block begins at one of the two boundaries before, 4, 8,
+  // 16 or 32 before, at the first, or where one of the cheapest divisions
+  // before began its last block: where the statistics changed. (Trying
+  // every boundary costs the whole encode 3 % more time, for divisions of
+  // about the same size.)
   std::array<float, kMaxBoundaries> best;
   std::array<std::uint32_t, kMaxBoundaries> start;
-  static_assert(kMaxBoundaries <= 32);
-  std::uint32_t starts = 1;  // one bit a boundary
+  static_assert(kMaxBoundaries <= 64);
+  std::uint64_t starts = 1;  // one bit a boundary
   best[0] = 0;
   for (std::uint32_t j = 1; j <= n; ++j) {
     best[j] = best[0] + cost(boundaries[0].freq, boundaries[j].freq);
     start[j] = 0;
-    const std::uint32_t near = j >= 2 ? 3u << (j - 2) : 0;
-    std::uint32_t tries = (starts | near) & ((1u << j) - 2);  // the first is tried above
+    std::uint64_t near = j >= 2 ? std::uint64_t{3} << (j - 2) : 0;
+    for (std::uint32_t back = 4; back < j; back *= 2) near |= std::uint64_t{1} << (j - back);
+    // (The first is tried above.)
+    std::uint64_t tries = (starts | near) & ((std::uint64_t{1} << j) - 2);
     for (; tries != 0; tries &= tries - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(tries));
       const float bits = best[i] + cost(boundaries[i].freq, boundaries[j].freq);
@@ -111,7 +104,7 @@ std::uint32_t DivideIntoBlocks(std::span<const Boundary> boundaries,
         start[j] = i;
       }
     }
-    starts |= 1u << start[j];
+    starts |= std::uint64_t{1} << start[j];
   }
   std::uint32_t count = 0;
   for (std::uint32_t j = n; j != 0; j = start[j]) ends[count++] = j;

@@ -16,7 +16,7 @@ namespace deflate::internal {
 // before were kept (see State::WriteBlocks), one other: where the buffer
 // before ended. Hence kMaxBoundaries: the regular ones, and three.
 constexpr std::uint32_t kBoundarySymbols = 1024;
-constexpr std::uint32_t kMaxBoundaries = 18;
+constexpr std::uint32_t kMaxBoundaries = 34;
 
 // A place where a block may end: the counts of the buffer's symbols before
 // it, how many those are, and the end of the input they cover.

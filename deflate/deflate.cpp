@@ -50,7 +50,15 @@ void State::Checkpoint() {
     return;
   }
   AddBoundary();
-  costs.Estimate(freq);
+  // By the latest symbols: a block may end anywhere in the buffer, and the
+  // costs should be those of the block that the next symbols will join.
+  if (boundaryCount > kEstimateBoundaries) {
+    Frequencies recent = freq;
+    recent.Subtract(buffers->boundaries[boundaryCount - 1 - kEstimateBoundaries].freq);
+    costs.Estimate(recent);
+  } else {
+    costs.Estimate(freq);
+  }
   if (symbolCount == kBlockSymbols) WriteBlocks(false);
   checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
 }

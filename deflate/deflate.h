@@ -16,9 +16,9 @@
 // its matches on chains of 7-byte strings, and the shorter ones on chains of
 // 4-byte strings and a table of 3-byte ones (deflate/match_finder.h); a match
 // shorter than 7 bytes is written only where it costs fewer bits than its
-// literals, by the counts of the block so far. The stream is therefore
+// literals, by the counts of the latest symbols. The stream is therefore
 // zlib's format but not zlib's bytes; the blocks end where the symbols'
-// statistics change rather than every 16383 symbols.
+// statistics change rather than every 16383 symbols, and hold up to 32767.
 //
 // zlib's <zlib.h> declares a function named deflate, which cannot share a
 // translation unit with this namespace: keep zlib's calls in files of their
@@ -43,11 +43,11 @@ class Consumer {
 // One zlib stream. Bytes go in with any number of writes, then one Finish;
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
 // (and a stored block's bytes straight from the window). Memory is two
-// allocations at construction, whatever the input: the buffers, 826,224
+// allocations at construction, whatever the input: the buffers, 912,112
 // bytes (the 64 KiB window and its padding; 128 KiB of heads and 256 KiB of
 // links of the 7-byte chains; 128 KiB of heads and 64 KiB of links of the
-// 4-byte chains; 64 KiB of the latest positions of 3-byte strings; 64 KiB
-// of buffered symbols and 22 KiB of their counts where blocks may end; the
+// 4-byte chains; 64 KiB of the latest positions of 3-byte strings; 128 KiB
+// of buffered symbols and 42 KiB of their counts where blocks may end; the
 // 16 KiB output buffer), and the state of about 2 KiB. Choosing where
 // blocks end uses a table of 16 KiB besides, made once.
 // Once finished, Write and Finish fail.

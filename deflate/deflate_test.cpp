@@ -19,6 +19,7 @@
 #include "deflate/blocks.h"
 #include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
+#include "deflate/testing/stream_symbols.h"
 #include "deflate/testing/zlib_reference.h"
 #include "tests/support/noise.h"
 
@@ -228,6 +229,29 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
     // The output does not depend on how the input was cut.
     EXPECT_TRUE(Compress(input, split.next) == whole);
   }
+}
+
+TEST(DeflateEncoder, KeepsUpTo32767SymbolsOfUnchangingStatisticsInOneBlock) {
+  // Noise of eight byte values, as a photo's filtered rows are: mostly
+  // literals, as few matches pay where a literal costs three bits, and the
+  // same statistics throughout. Its blocks are as long as the buffer
+  // allows, longer than zlib's 16383 symbols.
+  Bytes input = Noise(200000, 7);
+  for (std::uint8_t& b : input) b &= 7;
+  const Bytes ours = Compress(input);
+  ExpectRoundTrip(input, ours);
+  const auto symbols = deflate::testing::StreamSymbols(ours);
+  ASSERT_TRUE(symbols.has_value());
+  const std::size_t symbolCount =
+      symbols.value_or(std::vector<deflate::testing::StreamSymbol>{}).size();
+  const std::vector<std::size_t> ends = zlibref::BlockEnds(ours);
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    longest = std::max(longest, ends[i] - (i == 0 ? 0 : ends[i - 1]));
+  }
+  // A block of B bytes holds at least B less what all matches save.
+  const std::size_t saved = input.size() - symbolCount;
+  EXPECT_GT(longest - saved, 16383u);
 }
 
 TEST(DeflateEncoder, EndsABlockWhereTheStatisticsChange) {

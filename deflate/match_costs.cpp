@@ -1,8 +1,9 @@
 #include "deflate/match_costs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
+
+#include "deflate/fast_log2.h"
 
 namespace deflate::internal {
 namespace {
@@ -10,9 +11,9 @@ namespace {
 // log2(total / count) in sixteenths of a bit; a symbol not seen yet as if
 // seen half a time.
 std::uint16_t Cost(std::uint32_t count, std::uint64_t total) {
-  const double bits =
-      std::log2(static_cast<double>(total + 1) / (count == 0 ? 0.5 : static_cast<double>(count)));
-  return static_cast<std::uint16_t>(std::clamp(bits * 16, 0.0, 65535.0));
+  const float bits = FastLog2(static_cast<float>(total + 1)) -
+                     (count == 0 ? -1.0f : FastLog2(static_cast<float>(count)));
+  return static_cast<std::uint16_t>(std::clamp(bits * 16, 0.0f, 65535.0f));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include "deflate/trees.h"
 
 // What a literal and a short match would cost in the block being gathered,
-// estimated from the counts of its symbols so far: a symbol seen n times in
-// total counts costs log2(total / n) bits, a match's extra bits besides.
+// estimated from the counts of the latest symbols (see State::Checkpoint):
+// a symbol seen n times in total counts costs log2(total / n) bits, a
+// match's extra bits besides.
 // With them the match finder keeps a short match only where it saves bits:
 // on a photo, whose filtered bytes are mostly a few small values, three or
 // four literals often cost less than a match's length and distance codes;
@@ -16,7 +17,7 @@ namespace deflate::internal {
 
 class MatchCosts {
  public:
-  // From the counts of the symbols buffered so far. Until the first call no
+  // From the counts of the latest symbols. Until the first call no
   // match shorter than kChainBytes counts. Costs from counts feed on
   // themselves, the more short matches taken the shorter their codes: taken
   // all at first, they would keep on a photo the cheap codes that only they

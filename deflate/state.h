@@ -16,9 +16,14 @@
 // instruction set, see matcher.cpp) and the rest of the encoder.
 namespace deflate::internal {
 
-// zlib's block: its symbol buffer at memory level 8 less one.
-constexpr std::uint32_t kBlockSymbols = 16384 - 1;
+// zlib's block: its symbol buffer at memory level 8 less one. Ours buffer
+// twice as many: a photo's blocks then hold more symbols and fewer headers.
+constexpr std::uint32_t kZlibBlockSymbols = 16384 - 1;
+constexpr std::uint32_t kBlockSymbols = 32768 - 1;
 constexpr std::uint32_t kOutBytes = 16384;
+// The costs are estimated from the counts of the symbols since this many
+// boundaries before (or all the buffered ones, where fewer are).
+constexpr std::uint32_t kEstimateBoundaries = 4;
 // The stream's first costs are estimated after this many symbols, before
 // the first place where a block may end: until then no short match counts.
 constexpr std::uint32_t kFirstEstimateSymbols = 256;
@@ -32,7 +37,7 @@ struct Buffers {
   std::uint8_t out[kOutBytes];
 };
 // The size that deflate.h gives.
-static_assert(sizeof(Buffers) == 826224);
+static_assert(sizeof(Buffers) == 912112);
 // The boundaries: the buffer's first, where the buffer before ended, one
 // every kBoundarySymbols after that while there is room, and the buffer's
 // end or the stream's.
@@ -68,7 +73,7 @@ struct State {
     symbolCount = 0;
     boundaryCount = 0;
     AddBoundary();
-    checkAt = zlibHash ? kBlockSymbols : kBoundarySymbols;
+    checkAt = zlibHash ? kZlibBlockSymbols : kBoundarySymbols;
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
   // input up to strstart: estimates the costs, marks a place where a block
