@@ -298,8 +298,13 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
   state.counters["size_vs_zlib"] = ratio(log.deflateBytes, log.zlibBytes);
   state.counters["deflate_vs_libdeflate6"] = recent(log.deflateOverLibdeflate);
   state.counters["size_vs_libdeflate6"] = ratio(log.deflateBytes, log.libdeflateBytes[kLevel6]);
-  state.counters["libdeflate6_ms"] = levelTimes[kLevel6] * 1e3;
-  state.counters["libdeflate6_bytes"] = static_cast<double>(log.libdeflateBytes[kLevel6]);
+  // Each level's time and size, so that a screen's place on libdeflate's
+  // curve can be read off the report (libdeflate6_ms, libdeflate6_bytes...).
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string level = "libdeflate" + std::to_string(kFirstLevel + i);
+    state.counters[level + "_ms"] = levelTimes[i] * 1e3;
+    state.counters[level + "_bytes"] = static_cast<double>(log.libdeflateBytes[i]);
+  }
   // How many of libdeflate's levels 4 to 9 are both faster and smaller than
   // our deflate: any is a loss, whatever level 6 alone says.
   state.counters["libdeflate_levels_dominating"] = frontier.dominatingCount;
