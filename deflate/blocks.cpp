@@ -92,10 +92,10 @@ std::uint32_t DivideIntoBlocks(std::span<const Boundary> boundaries,
   for (std::uint32_t j = 1; j <= n; ++j) {
     best[j] = best[0] + cost(boundaries[0].freq, boundaries[j].freq);
     start[j] = 0;
-    std::uint64_t near = j >= 2 ? std::uint64_t{3} << (j - 2) : 0;
-    for (std::uint32_t back = 4; back < j; back *= 2) near |= std::uint64_t{1} << (j - back);
+    std::uint64_t fixedBacks = j >= 2 ? std::uint64_t{3} << (j - 2) : 0;
+    for (std::uint32_t back = 4; back < j; back *= 2) fixedBacks |= std::uint64_t{1} << (j - back);
     // (The first is tried above.)
-    std::uint64_t tries = (starts | near) & ((std::uint64_t{1} << j) - 2);
+    std::uint64_t tries = (starts | fixedBacks) & ((std::uint64_t{1} << j) - 2);
     for (; tries != 0; tries &= tries - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(tries));
       const float bits = best[i] + cost(boundaries[i].freq, boundaries[j].freq);

@@ -52,13 +52,13 @@ void State::Checkpoint() {
   AddBoundary();
   // By the latest symbols: a block may end anywhere in the buffer, and the
   // costs should be those of the block that the next symbols will join.
-  if (boundaryCount > kEstimateBoundaries) {
-    Frequencies recent = freq;
-    recent.Subtract(buffers->boundaries[boundaryCount - 1 - kEstimateBoundaries].freq);
-    costs.Estimate(recent);
-  } else {
-    costs.Estimate(freq);
-  }
+  // (The buffer's first boundary counts nothing: where fewer are buffered,
+  // all of them.)
+  const std::uint32_t since =
+      boundaryCount > kEstimateBoundaries ? boundaryCount - 1 - kEstimateBoundaries : 0;
+  Frequencies recent = freq;
+  recent.Subtract(buffers->boundaries[since].freq);
+  costs.Estimate(recent);
   if (symbolCount == kBlockSymbols) WriteBlocks(false);
   checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
 }

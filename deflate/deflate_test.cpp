@@ -231,7 +231,7 @@ TEST(DeflateRoundTrip, AnySplitOfWrites) {
   }
 }
 
-TEST(DeflateEncoder, KeepsUpTo32767SymbolsOfUnchangingStatisticsInOneBlock) {
+TEST(DeflateEncoder, KeepsMoreThan16383SymbolsOfUnchangingStatisticsInOneBlock) {
   // Noise of eight byte values, as a photo's filtered rows are: mostly
   // literals, as few matches pay where a literal costs three bits, and the
   // same statistics throughout. Its blocks are as long as the buffer
