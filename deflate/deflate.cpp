@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <span>
 
@@ -101,22 +102,21 @@ void Process(State& s, bool finishing) {
   }
 }
 
-// Moves the last 32 KiB to the window's front. Positions stay as they are;
-// only when they near 2^31 are they all made smaller at once.
+// Moves the window's second half to its front, and the heads with it.
+// Positions stay as they are; only when they near 2^31 are they all made
+// smaller at once.
 void Slide(State& s) {
-  const std::uint32_t end = s.strstart - s.base + s.lookahead;
-  const std::uint32_t from = s.strstart - s.base - kWSize;
-  std::memmove(s.buffers->window, s.buffers->window + from, end - from);
-  s.base += from;
+  // The parse stops with less than kMatchInput bytes of input left, so the
+  // window still holds the farthest reach back from strstart.
+  static_assert(kWindowBytes - kWSize - (kMatchInput - 1) >= kMaxDist);
+  assert(s.lookahead < kMatchInput && s.strstart - s.base + s.lookahead == kWindowBytes);
+  std::memcpy(s.buffers->window, s.buffers->window + kWSize, kWSize);
+  s.useAvx2 ? avx2::SlideHeads(s.buffers->tables) : sse2::SlideHeads(s.buffers->tables);
+  s.base += kWSize;
   if (s.base < s.rebaseAt) return;
-  // A whole number of windows, so that each position keeps its links' slot.
-  const std::uint32_t delta = (s.base - kOrigin) & ~(kWSize - 1);
-  const auto rebase = [&](std::span<std::uint32_t> heads) {
-    for (std::uint32_t& h : heads) h = h >= s.base ? h - delta : 0;
-  };
-  rebase(s.buffers->tables.head);
-  rebase(s.buffers->tables.head4);
-  rebase(s.buffers->tables.head3);
+  // A whole number of windows, so that each position keeps its links' slot;
+  // the heads count from the base and stay as they are.
+  const std::uint32_t delta = s.base - kOrigin;
   for (std::uint32_t i = 0; i < s.boundaryCount; ++i) {
     std::uint32_t& covered = s.buffers->boundaries[i].end;
     covered = covered >= s.base ? covered - delta : 0;
@@ -124,7 +124,6 @@ void Slide(State& s) {
   s.base -= delta;
   s.strstart -= delta;
   s.matchStart -= delta;
-  s.nil = 0;
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ class Consumer {
 // One zlib stream. Bytes go in with any number of writes, then one Finish;
 // the output goes to the consumer in pieces of up to 16 KiB as it is made
 // (and a stored block's bytes straight from the window). Memory is two
-// allocations at construction, whatever the input: the buffers, 912,112
-// bytes (the 64 KiB window and its padding; 128 KiB of heads and 256 KiB of
-// links of the 7-byte chains; 128 KiB of heads and 64 KiB of links of the
-// 4-byte chains; 64 KiB of the latest positions of 3-byte strings; 128 KiB
+// allocations at construction, whatever the input: the buffers, 879,344
+// bytes (the 64 KiB window and its padding; 64 KiB of heads and 256 KiB of
+// links of the 7-byte chains; 128 KiB of heads and 128 KiB of links of the
+// 4-byte chains; 32 KiB of the latest positions of 3-byte strings; 128 KiB
 // of buffered symbols and 42 KiB of their counts where blocks may end; the
 // 16 KiB output buffer), and the state of about 2 KiB. Choosing where
 // blocks end uses a table of 16 KiB besides, made once.

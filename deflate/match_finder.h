@@ -14,15 +14,19 @@
 // that asks it for matches is in lazy_parse.inc.
 //
 // How positions are kept. Positions are absolute, the stream's first byte at
-// kOrigin, so that only the window's bytes move, never a table, until
-// positions near 2^31 (then all are made smaller at once). Every position
-// the parse passes, searched or covered by a match, goes into three tables:
+// kOrigin, until they near 2^31 (then all are made smaller at once). The
+// window's first byte is the position base, which moves on 32 KiB at a time;
+// the heads hold positions less the base, in 16 bits, and move with it
+// (SlideHeads), so that a table costs half the cache. Every position the
+// parse passes, searched or covered by a match, goes into three tables:
 // - chains of 7-byte strings: the latest position of each hash (head) and,
 //   for each position modulo 32 KiB, the distances back to the previous
 //   kLanes positions of its hash, kLaneBits bits each (links), so that a
 //   walk gathers kLanes candidates with one load each, side by side;
-// - chains of 4-byte strings: the latest position of each hash (head4) and
-//   one distance a position back to the one before it (links4);
+// - chains of 4-byte strings: the latest two positions of each hash (head4)
+//   and, for each position, the distances back to the two before it
+//   (links4), so that a walk follows two positions at a time, and entering
+//   a position reads nothing but its head;
 // - the latest position of each 3-byte hash (head3).
 // A distance that does not fit saturates, and so lies past the window's
 // reach, where a walk stops. A stale link (of a position 32 KiB earlier) is
@@ -30,7 +34,7 @@
 //
 // How candidates are counted. A search looks at up to kMaxChain candidates,
 // kMaxChain / 4 after a match of kGoodLength or more: the 7-byte chain's,
-// kLanes at a time, and then with what is left the 4-byte chain's, one at a
+// kLanes at a time, and then with what is left the 4-byte chain's, two at a
 // time. It stops earlier at the nice length, at the window's reach or at a
 // chain's end.
 //
@@ -84,7 +88,8 @@ constexpr int kHashBits = 15;
 constexpr int kZlibHashBits = 15;
 constexpr int kShortHashBits = 15;
 constexpr int kHash3Bits = 14;
-// Positions start here, so that 0 is never one and means none.
+// Positions start here, so that a saturated distance back from any of them
+// never wraps below 0.
 constexpr std::uint32_t kOrigin = 1 << 16;
 
 // The window holds the last 32 KiB and the input not yet matched; when it is
@@ -99,16 +104,23 @@ constexpr std::uint32_t kWindowPad = 512;
 constexpr std::uint32_t kMatchInput =
     kMaxMatch + kChainBytes - 2 > kMinLookahead ? kMaxMatch + kChainBytes - 2 : kMinLookahead;
 
+// A head: a position less the window's base, which fits in 16 bits as the
+// window holds 64 KiB; 0, the base itself, is none.
+using Head = std::uint16_t;
+
 struct MatchTables {
-  std::uint32_t head[1 << kHashBits];
+  Head head[1 << kHashBits];
   std::uint64_t links[kWSize];
+  // Two heads a hash: the latest position (low half) and the one before it.
   std::uint32_t head4[1 << kShortHashBits];
-  std::uint16_t links4[kWSize];
-  std::uint32_t head3[1 << kHash3Bits];
+  // Two distances a position: back to the previous two of its hash.
+  std::uint32_t links4[kWSize];
+  Head head3[1 << kHash3Bits];
 
   // Empty: no position in any table. The links are written before they are
-  // read, but for those of position 0, which the first insert reads only to
-  // saturate them.
+  // read, but for those of the base's slot, which an insert reads where its
+  // head is none: what it makes of them lies before the base, past every
+  // reach.
   void Clear() {
     std::memset(head, 0, sizeof head);
     std::memset(head4, 0, sizeof head4);
@@ -171,35 +183,51 @@ inline ShortHashes HashShort(const std::uint8_t* p) {
 // it too.)
 inline std::uint64_t Link(std::uint32_t d, std::uint64_t oldLinks) {
   static_assert(kLanes * kLaneBits == 64 && kLaneBits == 16);
-  const auto d16 = static_cast<short>(d < kLaneMax ? d : kLaneMax);
+  // (A head is never more than the window's 64 KiB back.)
+  assert(d <= kLaneMax);
+  const auto d16 = static_cast<short>(d);
   const std::uint64_t moved = oldLinks << kLaneBits;
   const __m128i sums =
       _mm_adds_epu16(_mm_cvtsi64_si128(static_cast<long long>(moved)), _mm_set1_epi16(d16));
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
 }
 
+// The head of the position pos in a window whose first byte is base.
+inline Head HeadOf(std::uint32_t pos, std::uint32_t base) {
+  assert(pos - base <= 0xFFFF);
+  return static_cast<Head>(pos - base);
+}
+
 // Enters pos, whose hash is h, into its long chain; returns the chain's
-// previous head. (Free of any state's members, which the stores could
-// alias.)
-inline std::uint32_t Insert(std::uint32_t* head, std::uint64_t* links, std::uint32_t pos,
+// previous head, base for none. (Free of any state's members, which the
+// stores could alias.)
+inline std::uint32_t Insert(Head* head, std::uint64_t* links, std::uint32_t base, std::uint32_t pos,
                             std::uint32_t h) {
-  const std::uint32_t old = head[h];
-  assert(old < pos);
+  const std::uint32_t old = base + head[h];
+  // (The stream's first position is the base, whose head is none.)
+  assert(old < pos || pos == base);
   links[pos & (kWSize - 1)] = Link(pos - old, links[old & (kWSize - 1)]);
-  head[h] = pos;
+  head[h] = HeadOf(pos, base);
   return old;
 }
 
+// The short chain's first two positions before the one entered.
+struct ShortHeads {
+  std::uint32_t latest, before;
+};
+
 // Enters pos, whose 4-byte hash is h, into its short chain; returns the
-// chain's previous head.
-inline std::uint32_t InsertShort(std::uint32_t* head4, std::uint16_t* links4, std::uint32_t pos,
-                                 std::uint32_t h) {
-  const std::uint32_t old = head4[h];
-  assert(old < pos);
-  links4[pos & (kWSize - 1)] =
-      static_cast<std::uint16_t>(pos - old < kLaneMax ? pos - old : kLaneMax);
-  head4[h] = pos;
-  return old;
+// chain's previous two heads, base for none.
+inline ShortHeads InsertShort(std::uint32_t* head4, std::uint32_t* links4, std::uint32_t base,
+                              std::uint32_t pos, std::uint32_t h) {
+  const std::uint32_t pair = head4[h];
+  const std::uint32_t at = HeadOf(pos, base);
+  assert(((pair & 0xFFFF) < at || at == 0) && pair >> 16 <= (pair & 0xFFFF));
+  // Both heads lie before pos in the window: its distances to them, side
+  // by side, without a borrow from one into the other.
+  links4[pos & (kWSize - 1)] = at * 0x10001u - pair;
+  head4[h] = at | pair << 16;
+  return {base + (pair & 0xFFFF), base + (pair >> 16)};
 }
 
 }  // namespace deflate::internal

@@ -52,6 +52,16 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
   for (; j < n; ++j) to[j] = value;
 }
 
+// Subtracts kWSize from every head (16 bits) of the given bytes, down to 0
+// at least.
+S2P_ALWAYS_INLINE void SubtractWSize(void* heads, std::size_t bytes) {
+  const __m128i by = _mm_set1_epi16(static_cast<short>(kWSize));
+  auto* const vectors = static_cast<__m128i*>(heads);
+  for (std::size_t i = 0; i < bytes / sizeof(__m128i); ++i) {
+    _mm_storeu_si128(vectors + i, _mm_subs_epu16(_mm_loadu_si128(vectors + i), by));
+  }
+}
+
 // Which of four positions hold a candidate's end bytes, one bit each (see
 // Best): two in a vector, each equal where both its halves are.
 struct EndCheck {
@@ -109,6 +119,14 @@ S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t va
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j + 4), four);
   }
   for (; j < n; ++j) to[j] = value;
+}
+
+S2P_ALWAYS_INLINE void SubtractWSize(void* heads, std::size_t bytes) {
+  const __m256i by = _mm256_set1_epi16(static_cast<short>(kWSize));
+  auto* const vectors = static_cast<__m256i*>(heads);
+  for (std::size_t i = 0; i < bytes / sizeof(__m256i); ++i) {
+    _mm256_storeu_si256(vectors + i, _mm256_subs_epu16(_mm256_loadu_si256(vectors + i), by));
+  }
 }
 
 // Which of four positions hold a candidate's end bytes, one bit each (see

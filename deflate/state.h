@@ -37,7 +37,7 @@ struct Buffers {
   std::uint8_t out[kOutBytes];
 };
 // The size that deflate.h gives.
-static_assert(sizeof(Buffers) == 912112);
+static_assert(sizeof(Buffers) == 879344);
 // The boundaries: the buffer's first, where the buffer before ended, one
 // every kBoundarySymbols after that while there is room, and the buffer's
 // end or the stream's.
@@ -95,8 +95,7 @@ struct State {
   std::uint32_t checkAt = 0;
   std::uint32_t boundaryCount = 0;
 
-  std::uint32_t base = kOrigin;  // the position of window[0]
-  std::uint32_t nil = kOrigin;   // never a match (zlib's NIL)
+  std::uint32_t base = kOrigin;  // the position of window[0], never a match
   std::uint32_t strstart = kOrigin;
   std::uint32_t lookahead = 0;
   std::uint32_t matchLength = kMinMatch - 1;
@@ -115,10 +114,12 @@ struct State {
 namespace sse2 {
 template <bool kZlibHash>
 void Process(State& s, bool finishing);
-}
+void SlideHeads(MatchTables& t);
+}  // namespace sse2
 namespace avx2 {
 template <bool kZlibHash>
 void Process(State& s, bool finishing);
-}
+void SlideHeads(MatchTables& t);
+}  // namespace avx2
 
 }  // namespace deflate::internal
