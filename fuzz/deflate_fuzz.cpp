@@ -31,7 +31,7 @@
 
 namespace {
 
-// Every stream allocates the encoder's buffers, about 810 KiB. Under ASan
+// Every stream allocates the encoder's buffers, about 860 KiB. Under ASan
 // each allocation that large is a fresh mapping, whose pages then fault in
 // one at a time, and on this kind of virtual machine page faults are at
 // times slow enough to take most of a run. So a freed block that large is
