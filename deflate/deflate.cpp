@@ -25,6 +25,20 @@ void Write(State& s, const Boundary& from, const Boundary& to, bool last) {
              s.bits);
 }
 
+// Whether at least one in kLongMatchShare of the symbols counted in freq is
+// a match of kChainBytes or more.
+bool LongMatchesAbound(const Frequencies& freq) {
+  // (Lengths from kChainBytes on have codes of their own, from this one.)
+  constexpr int kFirstLong = kLiterals + 1 + (kChainBytes - kMinMatch);
+  static_assert(kChainBytes - kMinMatch < 8);
+  std::uint64_t symbols = 0, longMatches = 0;
+  for (int n = 0; n < kLCodes; ++n) {
+    if (n != kEndBlock) symbols += freq.lit[n];
+    if (n >= kFirstLong) longMatches += freq.lit[n];
+  }
+  return longMatches * kLongMatchShare >= symbols;
+}
+
 }  // namespace
 
 void State::FlushBlock(bool last) {
@@ -60,6 +74,7 @@ void State::Checkpoint() {
   Frequencies recent = freq;
   recent.Subtract(buffers->boundaries[since].freq);
   costs.Estimate(recent);
+  longChains = LongMatchesAbound(recent);
   if (symbolCount == kBlockSymbols) WriteBlocks(false);
   checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
 }

@@ -14,9 +14,10 @@
 //
 // The search keeps zlib's budget of candidates and its lazy parse, but finds
 // its matches on chains of 7-byte strings, and the shorter ones on chains of
-// 4-byte strings and a table of 3-byte ones (deflate/match_finder.h); a match
-// shorter than 7 bytes is written only where it costs fewer bits than its
-// literals, by the counts of the latest symbols. The stream is therefore
+// 4-byte strings and a table of 3-byte ones (deflate/match_finder.h), or on
+// the 4-byte chains alone where the latest symbols hold few long matches; a
+// match shorter than 7 bytes is written only where it costs fewer bits than
+// its literals, by the counts of the latest symbols. The stream is therefore
 // zlib's format but not zlib's bytes; the blocks end where the symbols'
 // statistics change rather than every 16383 symbols, and hold up to 32767.
 //

@@ -285,6 +285,32 @@ TEST(DeflateEncoder, EndsABlockWhereTheStatisticsChange) {
   }
 }
 
+TEST(DeflateEncoder, MatchesAgainAcrossNoise) {
+  // A block repeated, where long matches abound; noise, where the long
+  // chains are left out; and the block again, still matched back across the
+  // noise in long matches.
+  const Bytes block = Noise(2000, 43);
+  const Bytes noise = Noise(20000, 41);
+  Bytes input;
+  for (int i = 0; i < 3; ++i) input.insert(input.end(), block.begin(), block.end());
+  input.insert(input.end(), noise.begin(), noise.end());
+  const std::size_t copyAt = input.size();
+  input.insert(input.end(), block.begin(), block.end());
+  ASSERT_LT(copyAt, 32506u);
+  const Bytes ours = Compress(input);
+  ExpectRoundTrip(input, ours);
+  const auto symbols = deflate::testing::StreamSymbols(ours);
+  ASSERT_TRUE(symbols.has_value());
+  std::size_t at = 0, inCopy = 0;
+  for (const deflate::testing::StreamSymbol& symbol :
+       symbols.value_or(std::vector<deflate::testing::StreamSymbol>{})) {
+    if (at >= copyAt) ++inCopy;
+    at += symbol.length == 0 ? 1 : symbol.length;
+  }
+  // Matches of 258 bytes would take 8.
+  EXPECT_LE(inCopy, 10u);
+}
+
 // Boundaries 1024 symbols apart, each stretch of literals spread evenly
 // over the 16 bytes from its letter's first: 'a' for 0 to 15, and so on.
 std::vector<deflate::internal::Boundary> Stretches(const std::string& letters) {

@@ -47,12 +47,22 @@
 // where it costs fewer bits than its literals (match_costs.h): on a photo a
 // literal costs little, on text a lot.
 //
+// Where the long chains are left out. On a texture or on noise they find
+// almost nothing, for an insert and a walk at every position. Where fewer
+// than one in kLongMatchShare of the latest symbols is a match of 7 bytes or
+// more, positions go into the short tables only, and the search walks the
+// 4-byte chain alone, with the whole budget and up to the nice length. Where
+// long matches abound again, the long chains come back, without the
+// positions passed meanwhile: a match back into those comes from the 4-byte
+// walk, which gives the whole length of a candidate that reaches 6 bytes.
+//
 // Why a skipped candidate cannot be longer. A candidate is compared only
 // where it holds the bytes of a match one longer than the best so far (the
 // last eight of them, all of them while it is shorter): one that lacks any
-// of them gives no longer match. The 4-byte walk stops at 6 bytes: a match
-// of 7 or more starts with a 7-byte string, whose chain was walked to its
-// end unless the budget ran out, and then nothing is left for this walk.
+// of them gives no longer match. Beside the long chains, the 4-byte walk
+// stops at 6 bytes: a match of 7 or more starts with a 7-byte string, whose
+// chain was walked to its end unless the budget ran out, and then nothing is
+// left for this walk.
 //
 // zlib's hash (the tests' parity mode) takes the 7-byte chains' place with
 // chains of zlib's 3-byte hash, and uses nothing else: the stream is then

@@ -27,6 +27,10 @@ constexpr std::uint32_t kEstimateBoundaries = 4;
 // The stream's first costs are estimated after this many symbols, before
 // the first place where a block may end: until then no short match counts.
 constexpr std::uint32_t kFirstEstimateSymbols = 256;
+// The long chains are kept where at least one in this many of the latest
+// symbols (those the costs are estimated from) is a match of kChainBytes or
+// more; elsewhere they cost more than they find (see match_finder.h).
+constexpr std::uint32_t kLongMatchShare = 64;
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
@@ -91,6 +95,8 @@ struct State {
   Frequencies freq;
   // Estimated at each place where a block may end, for the match finder.
   MatchCosts costs;
+  // Whether the match finder keeps the long chains, chosen there too.
+  bool longChains = true;
   std::uint32_t symbolCount = 0;
   std::uint32_t checkAt = 0;
   std::uint32_t boundaryCount = 0;
