@@ -18,7 +18,8 @@
 // window's first byte is the position base, which moves on 32 KiB at a time;
 // the heads hold positions less the base, in 16 bits, and move with it
 // (SlideHeads), so that a table costs half the cache. Every position the
-// parse passes, searched or covered by a match, goes into three tables:
+// parse passes, searched or covered by a match, goes into three tables (the
+// first of them left out where long matches are rare, as below):
 // - chains of 7-byte strings: the latest position of each hash (head) and,
 //   for each position modulo 32 KiB, the distances back to the previous
 //   kLanes positions of its hash, kLaneBits bits each (links), so that a
