@@ -136,6 +136,7 @@ void Slide(State& s) {
     std::uint32_t& covered = s.buffers->boundaries[i].end;
     covered = covered >= s.base ? covered - delta : 0;
   }
+  s.passedFrom = s.passedFrom >= s.base ? s.passedFrom - delta : 0;
   s.base -= delta;
   s.strstart -= delta;
   s.matchStart -= delta;

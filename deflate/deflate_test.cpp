@@ -311,6 +311,42 @@ TEST(DeflateEncoder, MatchesAgainAcrossNoise) {
   EXPECT_LE(inCopy, 10u);
 }
 
+TEST(DeflateEncoder, MatchesIntoNoiseWhereLongMatchesCameBack) {
+  // Noise, where the long chains are left out, holding a string and, nearer,
+  // a decoy that shares its first 20 bytes; then words, where long matches
+  // abound and the long chains come back; then the string again, which must
+  // be matched back to the string itself, not to the decoy.
+  Bytes input = Noise(12000, 51);
+  const Bytes string = Noise(300, 52);
+  constexpr std::size_t kStringAt = 9000, kDecoyAt = 11000;
+  std::copy(string.begin(), string.end(), input.begin() + kStringAt);
+  std::copy(string.begin(), string.begin() + 20, input.begin() + kDecoyAt);
+  const Bytes words = Noise(16 * 10, 53);
+  const Bytes picks = Noise(1500, 54, 16), between = Noise(1500, 55);
+  for (std::size_t i = 0; i < 1500; ++i) {
+    input.push_back(between[i]);
+    const auto word = words.begin() + 10 * picks[i];
+    input.insert(input.end(), word, word + 10);
+  }
+  const std::size_t copyAt = input.size();
+  ASSERT_LT(copyAt - kStringAt, 32506u);
+  input.insert(input.end(), string.begin(), string.end());
+  const Bytes ours = Compress(input);
+  ExpectRoundTrip(input, ours);
+  const auto symbols = deflate::testing::StreamSymbols(ours);
+  ASSERT_TRUE(symbols.has_value());
+  std::size_t at = 0;
+  for (const deflate::testing::StreamSymbol& symbol :
+       symbols.value_or(std::vector<deflate::testing::StreamSymbol>{})) {
+    if (at >= copyAt - 1 && symbol.length != 0) {
+      EXPECT_EQ(at - symbol.distance, kStringAt + (at - copyAt));
+      EXPECT_GE(symbol.length, 200u);
+      break;
+    }
+    at += symbol.length == 0 ? 1 : symbol.length;
+  }
+}
+
 // Boundaries 1024 symbols apart, each stretch of literals spread evenly
 // over the 16 bytes from its letter's first: 'a' for 0 to 15, and so on.
 std::vector<deflate::internal::Boundary> Stretches(const std::string& letters) {

@@ -53,9 +53,9 @@
 // than one in kLongMatchShare of the latest symbols is a match of 7 bytes or
 // more, positions go into the short tables only, and the search walks the
 // 4-byte chain alone, with the whole budget and up to the nice length. Where
-// long matches abound again, the long chains come back, without the
-// positions passed meanwhile: a match back into those comes from the 4-byte
-// walk, which gives the whole length of a candidate that reaches 6 bytes.
+// long matches abound again, the long chains come back, and the positions
+// passed meanwhile within the reach go into them first, so that the chains
+// are what they would have been had they never been left out.
 //
 // Why a skipped candidate cannot be longer. A candidate is compared only
 // where it holds the bytes of a match one longer than the best so far (the

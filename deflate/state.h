@@ -97,6 +97,8 @@ struct State {
   MatchCosts costs;
   // Whether the match finder keeps the long chains, chosen there too.
   bool longChains = true;
+  // Where they were last left out: the first position not in them.
+  std::uint32_t passedFrom = 0;
   std::uint32_t symbolCount = 0;
   std::uint32_t checkAt = 0;
   std::uint32_t boundaryCount = 0;
