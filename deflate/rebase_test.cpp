@@ -20,8 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 using deflate::testing::Collect;
 
-Bytes Compress(const Bytes& input, deflate::internal::Settings settings) {
-  settings.rebaseAt = 262144;
+Bytes Compress(const Bytes& input, deflate::internal::Settings settings,
+               std::uint32_t rebaseAt = 262144) {
+  settings.rebaseAt = rebaseAt;
   Collect sink;
   deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
   for (std::size_t pos = 0; pos < input.size(); pos += 10007) {
@@ -43,6 +44,26 @@ TEST(DeflateRebase, OutputUnchangedAcrossRebases) {
   const Bytes zlib = zlibref::Deflate(input);
   EXPECT_TRUE(Compress(input, {.zlibHash = true}) == zlib);
   const Bytes ours = Compress(input, {});
+  Bytes back;
+  std::string why;
+  ASSERT_TRUE(zlibref::Inflate(ours, back, why)) << why;
+  EXPECT_TRUE(back == input);
+}
+
+TEST(DeflateRebase, OurStreamUnchangedAcrossRebases) {
+  // The same rows, with stretches of noise between them where the long
+  // chains are left out and after which they come back: what they left out
+  // is counted in positions too.
+  std::mt19937 rng(18);
+  Bytes input(1500000);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const bool noise = i % 100000 < 40000;
+    input[i] = !noise && i >= 3000 && rng() % 8 != 0
+                   ? input[i - 3000]
+                   : static_cast<std::uint8_t>(rng() % (noise ? 256 : 5));
+  }
+  const Bytes ours = Compress(input, {});
+  EXPECT_TRUE(ours == Compress(input, {}, deflate::internal::Settings{}.rebaseAt));
   Bytes back;
   std::string why;
   ASSERT_TRUE(zlibref::Inflate(ours, back, why)) << why;
