@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -321,11 +322,11 @@ TEST(DeflateEncoder, MatchesIntoNoiseWhereLongMatchesCameBack) {
   constexpr std::size_t kStringAt = 9000, kDecoyAt = 11000;
   std::copy(string.begin(), string.end(), input.begin() + kStringAt);
   std::copy(string.begin(), string.begin() + 20, input.begin() + kDecoyAt);
-  const Bytes words = Noise(16 * 10, 53);
+  const Bytes words = Noise(std::size_t{16} * 10, 53);
   const Bytes picks = Noise(1500, 54, 16), between = Noise(1500, 55);
   for (std::size_t i = 0; i < 1500; ++i) {
     input.push_back(between[i]);
-    const auto word = words.begin() + 10 * picks[i];
+    const auto word = words.begin() + std::ptrdiff_t{10} * picks[i];
     input.insert(input.end(), word, word + 10);
   }
   const std::size_t copyAt = input.size();
