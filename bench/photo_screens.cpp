@@ -144,8 +144,8 @@ Color BlurredPhoto(int x, int y, int width, int height, std::uint64_t seed) {
   for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
     for (std::int64_t i = cx - 1; i <= cx + 1; ++i) {
       if (Lattice(i, j, seed + 2) > 0.3) continue;
-      const double px = (i + Lattice(i, j, seed + 3)) * cell,
-                   py = (j + Lattice(i, j, seed + 4)) * cell;
+      const double px = (static_cast<double>(i) + Lattice(i, j, seed + 3)) * cell,
+                   py = (static_cast<double>(j) + Lattice(i, j, seed + 4)) * cell;
       const double radius = cell * (0.4 + 0.5 * Lattice(i, j, seed + 5));
       const double d = std::hypot(x - px, y - py) / radius;
       if (d < 1) c = Mix(c, Color{250, 236, 200}, 0.35 * (1 - d * d));

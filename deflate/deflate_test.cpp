@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -188,6 +189,26 @@ TEST(DeflateRoundTrip, GeneratedScreens) {
     EXPECT_TRUE(Compress(c.input, {.zlibHash = true}) == zlib);
     // The SSE2 matcher finds the very matches that the AVX2 one finds.
     EXPECT_TRUE(Compress(c.input, {.sse2Only = true}) == ours);
+  }
+}
+
+// The size of each generated screen's stream, held under a ceiling, as the
+// bench screens' are (bench/size_ceiling_test.cpp): recorded when last set,
+// and exceeded by at most 0.1 %. The round trips above would pass a search
+// that missed every match it used to find. To change a ceiling, set it to the
+// size printed and say why in the commit message.
+TEST(DeflateSize, GeneratedScreensUnderTheirCeilings) {
+  // In the order of GeneratedCases.
+  const std::size_t kCeilings[] = {314,  217,  200041, 56857, 34521, 150031, 150031, 150031, 150031,
+                                   4725, 4770, 823,    287,   18819, 78949,  540,    196644, 121,
+                                   122,  125,  127,    177,   178,   181,    182,    1736};
+  const std::vector<Case> cases = GeneratedCases();
+  ASSERT_EQ(cases.size(), std::size(kCeilings));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::size_t size = Compress(cases[i].input).size();
+    std::printf("%2zu %-44s %8zu bytes, ceiling %8zu\n", i, cases[i].name, size, kCeilings[i]);
+    EXPECT_LE(size, kCeilings[i] + kCeilings[i] / 1000) << "more than 0.1 % over its ceiling";
   }
 }
 
