@@ -19,6 +19,7 @@
 
 #include "bench/photo_screens.h"
 #include "bench/text_screens.h"
+#include "png/crc32.h"
 #include "png/png.h"
 #include "tests/support/libpng_reader.h"
 #include "tests/support/read_file.h"
@@ -51,9 +52,11 @@ class CountingSink final : public png::Sink {
  public:
   base::Error Write(std::span<const std::uint8_t> bytes) override {
     size += bytes.size();
+    crc = png::Crc32(bytes, crc);
     return {};
   }
   std::size_t size = 0;
+  std::uint32_t crc = 0;
 };
 
 // Encodes the screen, as the program does (every pixel opaque), and checks
@@ -71,7 +74,10 @@ void ExpectUnderCeiling(const std::string& name, bench::RgbaPixels pixels) {
   const auto ceiling = kCeilings.find(name);
   ASSERT_NE(ceiling, kCeilings.end())
       << "no ceiling for " << name << " (" << sink.size << " bytes)";
-  std::printf("%-28s %10zu bytes, ceiling %10zu\n", name.c_str(), sink.size, ceiling->second);
+  // The CRC tells a change that keeps every stream as it was from one that
+  // does not.
+  std::printf("%-28s %10zu bytes, ceiling %10zu, CRC %08x\n", name.c_str(), sink.size,
+              ceiling->second, sink.crc);
   EXPECT_LE(sink.size, ceiling->second + ceiling->second / 1000)
       << name << " is more than 0.1 % over its ceiling";
 }

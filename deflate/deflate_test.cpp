@@ -206,8 +206,12 @@ TEST(DeflateSize, GeneratedScreensUnderTheirCeilings) {
   ASSERT_EQ(cases.size(), std::size(kCeilings));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const std::size_t size = Compress(cases[i].input).size();
-    std::printf("%2zu %-44s %8zu bytes, ceiling %8zu\n", i, cases[i].name, size, kCeilings[i]);
+    const Bytes stream = Compress(cases[i].input);
+    const std::size_t size = stream.size();
+    // The stream's Adler-32 tells a change that keeps every stream as it was
+    // from one that does not.
+    std::printf("%2zu %-44s %8zu bytes, ceiling %8zu, Adler-32 %08x\n", i, cases[i].name, size,
+                kCeilings[i], deflate::Adler32(1, stream));
     EXPECT_LE(size, kCeilings[i] + kCeilings[i] / 1000) << "more than 0.1 % over its ceiling";
   }
 }
