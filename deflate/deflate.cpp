@@ -25,28 +25,43 @@ void Write(State& s, const Boundary& from, const Boundary& to, bool last) {
              s.bits);
 }
 
-// Whether at least one in kLongMatchShare of the symbols counted in freq is
-// a match of kChainBytes or more.
+// Whether at least one in kSearch.longMatchShare of the symbols counted in freq is
+// a match of kSearch.longBytes or more.
 bool LongMatchesAbound(const Frequencies& freq) {
-  // (Lengths from kChainBytes on have codes of their own, from this one.)
-  constexpr int kFirstLong = kLiterals + 1 + (kChainBytes - kMinMatch);
-  static_assert(kChainBytes - kMinMatch < 8);
+  // (Lengths from kSearch.longBytes on have codes of their own, from this one.)
+  constexpr int kFirstLong = kLiterals + 1 + (kSearch.longBytes - kMinMatch);
+  static_assert(kSearch.longBytes - kMinMatch < 8);
   std::uint64_t symbols = 0, longMatches = 0;
   for (int n = 0; n < kLCodes; ++n) {
     if (n != kEndBlock) symbols += freq.lit[n];
     if (n >= kFirstLong) longMatches += freq.lit[n];
   }
-  return longMatches * kLongMatchShare >= symbols;
+  return longMatches * kSearch.longMatchShare >= symbols;
 }
 
 }  // namespace
 
+State::State(Consumer& consumer, const Options& options, bool avx2)
+    : buffers(new Buffers),
+      bits(buffers->out, kOutBytes, consumer),
+      parse(options.parse != nullptr ? options.parse
+            : avx2                   ? &avx2::Process<false>
+                                     : &sse2::Process<false>),
+      slideHeads(avx2 ? &avx2::SlideHeads : &sse2::SlideHeads),
+      rebaseAt(options.rebaseAt) {
+  // The tables start empty. A comparison may read a few bytes past the data
+  // (its result never counts them), which on the window's first fill
+  // nothing has written: those start as zeros too. The rest is written
+  // before it is read, and the pages an encode does not reach are never
+  // touched.
+  buffers->tables.Clear();
+  std::memset(buffers->window, 0, sizeof buffers->window);
+  StartBlock();
+  // The stream's first costs come early (see Checkpoint).
+  checkAt = kSearch.firstEstimate;
+}
+
 void State::FlushBlock(bool last) {
-  if (zlibHash) {
-    Write(*this, buffers->boundaries[0], {freq, symbolCount, strstart}, last);
-    StartBlock();
-    return;
-  }
   if (symbolCount != buffers->boundaries[boundaryCount - 1].symbols || boundaryCount == 1) {
     AddBoundary();
   }
@@ -54,10 +69,6 @@ void State::FlushBlock(bool last) {
 }
 
 void State::Checkpoint() {
-  if (zlibHash) {
-    FlushBlock(false);
-    return;
-  }
   if (!costs.Estimated()) {
     // The stream's first estimate, early: not a place where a block ends.
     costs.Estimate(freq);
@@ -69,8 +80,9 @@ void State::Checkpoint() {
   // costs should be those of the block that the next symbols will join.
   // (The buffer's first boundary counts nothing: where fewer are buffered,
   // all of them.)
-  const std::uint32_t since =
-      boundaryCount > kEstimateBoundaries ? boundaryCount - 1 - kEstimateBoundaries : 0;
+  const std::uint32_t since = boundaryCount > kSearch.estimateBoundaries
+                                  ? boundaryCount - 1 - kSearch.estimateBoundaries
+                                  : 0;
   Frequencies recent = freq;
   recent.Subtract(buffers->boundaries[since].freq);
   costs.Estimate(recent);
@@ -109,14 +121,6 @@ void State::WriteBlocks(bool last) {
 
 namespace {
 
-void Process(State& s, bool finishing) {
-  if (s.zlibHash) {
-    s.useAvx2 ? avx2::Process<true>(s, finishing) : sse2::Process<true>(s, finishing);
-  } else {
-    s.useAvx2 ? avx2::Process<false>(s, finishing) : sse2::Process<false>(s, finishing);
-  }
-}
-
 // Moves the window's second half to its front, and the heads with it.
 // Positions stay as they are; only when they near 2^31 are they all made
 // smaller at once.
@@ -124,9 +128,10 @@ void Slide(State& s) {
   // The parse stops with less than kMatchInput bytes of input left, so the
   // window still holds the farthest reach back from strstart.
   static_assert(kWindowBytes - kWSize - (kMatchInput - 1) >= kMaxDist);
-  assert(s.lookahead < kMatchInput && s.strstart - s.base + s.lookahead == kWindowBytes);
+  Progress& p = s.progress;
+  assert(p.lookahead < kMatchInput && p.strstart - s.base + p.lookahead == kWindowBytes);
   std::memcpy(s.buffers->window, s.buffers->window + kWSize, kWSize);
-  s.useAvx2 ? avx2::SlideHeads(s.buffers->tables) : sse2::SlideHeads(s.buffers->tables);
+  s.slideHeads(s.buffers->tables);
   s.base += kWSize;
   if (s.base < s.rebaseAt) return;
   // A whole number of windows, so that each position keeps its links' slot;
@@ -138,18 +143,18 @@ void Slide(State& s) {
   }
   s.passedFrom = s.passedFrom >= s.base ? s.passedFrom - delta : 0;
   s.base -= delta;
-  s.strstart -= delta;
-  s.matchStart -= delta;
+  p.strstart -= delta;
+  p.matchStart -= delta;
 }
 
 }  // namespace
 }  // namespace internal
 
-Encoder::Encoder(Consumer& out) : Encoder(out, internal::Settings{}) {}
+Encoder::Encoder(Consumer& out) : Encoder(out, internal::Options{}) {}
 
-Encoder::Encoder(Consumer& out, const internal::Settings& settings)
+Encoder::Encoder(Consumer& out, const internal::Options& options)
     : state_(
-          std::make_unique<internal::State>(out, settings, base::HasAvx2() && !settings.sse2Only)) {
+          std::make_unique<internal::State>(out, options, base::HasAvx2() && !options.sse2Only)) {
   state_->bits.Put(0x9C78, 16);  // 78 9C: deflate, 32 KiB window, default level
   state_->bits.Commit();
 }
@@ -161,17 +166,18 @@ base::Error Encoder::Write(std::span<const std::uint8_t> bytes) {
   if (s.bits.Failed()) return s.bits.Failure();
   if (s.finished) return "deflate: write after the end of the stream";
   s.adler = Adler32(s.adler, bytes);
+  internal::Progress& p = s.progress;
   while (!bytes.empty()) {
-    std::uint32_t end = s.strstart - s.base + s.lookahead;
+    std::uint32_t end = p.strstart - s.base + p.lookahead;
     if (end == internal::kWindowBytes) {
       internal::Slide(s);
-      end = s.strstart - s.base + s.lookahead;
+      end = p.strstart - s.base + p.lookahead;
     }
     const std::size_t n = std::min<std::size_t>(bytes.size(), internal::kWindowBytes - end);
     std::memcpy(s.buffers->window + end, bytes.data(), n);
-    s.lookahead += static_cast<std::uint32_t>(n);
+    p.lookahead += static_cast<std::uint32_t>(n);
     bytes = bytes.subspan(n);
-    internal::Process(s, false);
+    s.parse(s, false);
     if (s.bits.Failed()) return s.bits.Failure();
   }
   return {};
@@ -184,14 +190,15 @@ base::Error Encoder::Finish() {
   s.finished = true;
   // Matches are compared past the data's end: zeros there, as on the
   // window's first fill, rather than what a move of the window left.
-  const std::uint32_t end = s.strstart - s.base + s.lookahead;
+  internal::Progress& p = s.progress;
+  const std::uint32_t end = p.strstart - s.base + p.lookahead;
   std::memset(s.buffers->window + end, 0, internal::kWindowPad);
-  internal::Process(s, true);
-  if (s.matchAvailable) {
-    const std::uint8_t byte = s.buffers->window[s.strstart - 1 - s.base];
+  s.parse(s, true);
+  if (p.matchAvailable) {
+    const std::uint8_t byte = s.buffers->window[p.strstart - 1 - s.base];
     s.buffers->symbols[s.symbolCount++] = internal::Literal(byte);
     s.freq.CountLiteral(byte);
-    s.matchAvailable = false;
+    p.matchAvailable = false;
   }
   s.FlushBlock(true);
   s.bits.Put(std::byteswap(s.adler), 32);

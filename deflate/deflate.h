@@ -28,7 +28,7 @@ namespace deflate {
 
 namespace internal {
 struct State;
-struct Settings;
+struct Options;
 class TestSeam;
 }  // namespace internal
 
@@ -64,9 +64,9 @@ class Encoder {
   base::Error Finish();
 
  private:
-  // The tests' settings (deflate/test_seam.h).
+  // The tests' settings (deflate/testing/test_seam.h).
   friend class internal::TestSeam;
-  Encoder(Consumer& out, const internal::Settings& settings);
+  Encoder(Consumer& out, const internal::Options& options);
 
   std::unique_ptr<internal::State> state_;
 };

@@ -19,9 +19,9 @@
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
 #include "deflate/blocks.h"
-#include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
 #include "deflate/testing/stream_symbols.h"
+#include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
 #include "tests/support/noise.h"
 

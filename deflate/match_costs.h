@@ -18,7 +18,7 @@ namespace deflate::internal {
 class MatchCosts {
  public:
   // From the counts of the latest symbols. Until the first call no
-  // match shorter than kChainBytes counts. Costs from counts feed on
+  // match shorter than kSearch.longBytes counts. Costs from counts feed on
   // themselves, the more short matches taken the shorter their codes: taken
   // all at first, they would keep on a photo the cheap codes that only they
   // made cheap, where by the counts of literals and long matches few pay.

@@ -7,19 +7,26 @@
 #include <cstring>
 
 #include "deflate/deflate.h"
+#include "deflate/search_settings.h"
 
-// The match finder: the tables in which every position of the input is
-// entered, and what a search of them looks at. The search itself is in
-// match_finder.inc, compiled once for each instruction set; the lazy parse
-// that asks it for matches is in lazy_parse.inc.
+// The match finder: the tables in which the positions of the input are
+// entered, and the searches of them (match_finder.inc, compiled once for each
+// instruction set). A search finds; it does not decide. The lazy parse
+// (lazy_parse.inc) asks for the matches it wants, within the budget it sets,
+// and decides which of them to write: by the lazy rule, and, for a match
+// shorter than a long chain's string, by what it costs (match_costs.h).
+// What the search does, its limits and its constants, is in one table
+// (search_settings.h).
 //
 // How positions are kept. Positions are absolute, the stream's first byte at
 // kOrigin, until they near 2^31 (then all are made smaller at once). The
 // window's first byte is the position base, which moves on 32 KiB at a time;
 // the heads hold positions less the base, in 16 bits, and move with it
 // (SlideHeads), so that a table costs half the cache. Every position the
-// parse passes, searched or covered by a match, goes into three tables (the
-// first of them left out where long matches are rare, as below):
+// parse passes, searched or covered by a match, goes into three tables, but
+// for the inner positions of a run of one byte (of which the short tables
+// get the first and the last), and the first table is left out where long
+// matches are rare, as below:
 // - chains of 7-byte strings: the latest position of each hash (head) and,
 //   for each position modulo 32 KiB, the distances back to the previous
 //   kLanes positions of its hash, kLaneBits bits each (links), so that a
@@ -33,24 +40,26 @@
 // reach, where a walk stops. A stale link (of a position 32 KiB earlier) is
 // always farther back than the reach too.
 //
-// How candidates are counted. A search looks at up to kMaxChain candidates,
-// kMaxChain / 4 after a match of kGoodLength or more: the 7-byte chain's,
-// kLanes at a time, and then with what is left the 4-byte chain's, two at a
-// time. It stops earlier at the nice length, at the window's reach or at a
+// How candidates are counted. The parse gives a search its budget: maxChain
+// candidates, a quarter of them after a match of goodLength or more. The
+// walk of the 7-byte chain spends it, kLanes candidates at a time, and the
+// walk of the 4-byte chain spends what is left, two at a time. Every
+// candidate looked at is charged, whether its bytes are compared or not. A
+// walk stops earlier at the nice length, at the window's reach or at a
 // chain's end.
 //
 // Where short matches come from. The 7-byte chains find the matches of 7
 // bytes and more, which save the most, without spending the budget on
 // candidates that match only a few bytes. Where neither they nor the
-// previous position give 6 or more, the 4-byte chain is walked for the
-// longest match of 4 to 6 bytes; and where nothing of 3 is known, the
-// latest 3-byte string within kTooFar. A match shorter than 7 counts only
-// where it costs fewer bits than its literals (match_costs.h): on a photo a
-// literal costs little, on text a lot.
+// previous position give 6 or more, the parse asks the 4-byte chain for the
+// longest match of 4 to 6 bytes; and where nothing of 3 is known, it asks
+// for the latest 3-byte string. It writes such a short match only where it
+// costs fewer bits than its literals: on a photo a literal costs little, on
+// text a lot.
 //
 // Where the long chains are left out. On a texture or on noise they find
 // almost nothing, for an insert and a walk at every position. Where fewer
-// than one in kLongMatchShare of the latest symbols is a match of 7 bytes or
+// than one in longMatchShare of the latest symbols is a match of 7 bytes or
 // more, positions go into the short tables only, and the search walks the
 // 4-byte chain alone, with the whole budget and up to the nice length. Where
 // long matches abound again, the long chains come back, and the positions
@@ -65,29 +74,19 @@
 // chain was walked to its end unless the budget ran out, and then nothing is
 // left for this walk.
 //
-// zlib's hash (the tests' parity mode) takes the 7-byte chains' place with
-// chains of zlib's 3-byte hash, and uses nothing else: the stream is then
-// zlib's byte for byte.
+// zlib's hash (the tests' parity mode, which the program does not hold)
+// takes the 7-byte chains' place with chains of zlib's 3-byte hash, and uses
+// nothing else: with zlib's parse, the stream is then zlib's byte for byte.
 namespace deflate::internal {
 
-// zlib's level 6 and its fixed limits.
+// The format's limits, and zlib's.
 constexpr std::uint32_t kWSize = 32768;
 constexpr std::uint32_t kMinMatch = 3;
 constexpr std::uint32_t kMaxMatch = 258;
 constexpr std::uint32_t kMinLookahead = kMaxMatch + kMinMatch + 1;
 // zlib never reaches back farther than this, though the format allows 32768.
 constexpr std::uint32_t kMaxDist = kWSize - kMinLookahead;
-constexpr std::uint32_t kTooFar = 4096;
-constexpr std::uint32_t kGoodLength = 8;
-constexpr std::uint32_t kMaxLazy = 16;
-constexpr std::uint32_t kNiceLength = 128;
-constexpr std::uint32_t kMaxChain = 128;
 
-// The strings of the long chains and of the short ones; the short walk
-// finds matches up to kShortNice, one less than a long chain's string.
-constexpr std::uint32_t kChainBytes = 7;
-constexpr std::uint32_t kShortChainBytes = 4;
-constexpr std::uint32_t kShortNice = kChainBytes - 1;
 // The long chains' links: kLanes distances of kLaneBits bits a position.
 constexpr std::uint32_t kLanes = 4;
 constexpr std::uint32_t kLaneBits = 16;
@@ -112,8 +111,9 @@ constexpr std::uint32_t kWindowPad = 512;
 // a match, and the hashes of the positions a match after the previous
 // position covers, all read from the input, so that the stream is the same
 // however its writes are split.
-constexpr std::uint32_t kMatchInput =
-    kMaxMatch + kChainBytes - 2 > kMinLookahead ? kMaxMatch + kChainBytes - 2 : kMinLookahead;
+constexpr std::uint32_t kMatchInput = kMaxMatch + kSearch.longBytes - 2 > kMinLookahead
+                                          ? kMaxMatch + kSearch.longBytes - 2
+                                          : kMinLookahead;
 
 // A head: a position less the window's base, which fits in 16 bits as the
 // window holds 64 KiB; 0, the base itself, is none.
@@ -175,7 +175,7 @@ inline std::uint32_t Hash(const std::uint8_t* p) {
     const std::uint32_t v = Load32(p);
     return ((v << 10) ^ ((v >> 8 & 0xFF) << 5) ^ (v >> 16 & 0xFF)) & ((1u << kZlibHashBits) - 1);
   } else {
-    return HashFirst<kChainBytes, kHashBits>(p);
+    return HashFirst<kSearch.longBytes, kHashBits>(p);
   }
 }
 

@@ -11,9 +11,9 @@
 
 #include "deflate/deflate.h"
 #include "deflate/match_costs.h"
-#include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
 #include "deflate/testing/stream_symbols.h"
+#include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
 #include "tests/support/noise.h"
 

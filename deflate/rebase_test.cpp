@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "deflate/deflate.h"
-#include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
+#include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
 
 namespace {

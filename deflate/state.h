@@ -9,11 +9,10 @@
 #include "deflate/deflate.h"
 #include "deflate/match_costs.h"
 #include "deflate/match_finder.h"
-#include "deflate/test_seam.h"
 #include "deflate/trees.h"
 
-// The encoder's state, shared by the lazy parse (compiled once for each
-// instruction set, see matcher.cpp) and the rest of the encoder.
+// What a stream keeps between its writes, shared by the parse (compiled once
+// for each instruction set, see matcher.cpp) and the rest of the encoder.
 namespace deflate::internal {
 
 // zlib's block: its symbol buffer at memory level 8 less one. Ours buffer
@@ -21,16 +20,6 @@ namespace deflate::internal {
 constexpr std::uint32_t kZlibBlockSymbols = 16384 - 1;
 constexpr std::uint32_t kBlockSymbols = 32768 - 1;
 constexpr std::uint32_t kOutBytes = 16384;
-// The costs are estimated from the counts of the symbols since this many
-// boundaries before (or all the buffered ones, where fewer are).
-constexpr std::uint32_t kEstimateBoundaries = 4;
-// The stream's first costs are estimated after this many symbols, before
-// the first place where a block may end: until then no short match counts.
-constexpr std::uint32_t kFirstEstimateSymbols = 256;
-// The long chains are kept where at least one in this many of the latest
-// symbols (those the costs are estimated from) is a match of kChainBytes or
-// more; elsewhere they cost more than they find (see match_finder.h).
-constexpr std::uint32_t kLongMatchShare = 64;
 
 struct Buffers {
   std::uint8_t window[kWindowBytes + kWindowPad];
@@ -47,78 +36,95 @@ static_assert(sizeof(Buffers) == 879344);
 // end or the stream's.
 static_assert((kBlockSymbols - 1) / kBoundarySymbols + 3 <= kMaxBoundaries);
 
-struct State {
-  State(Consumer& consumer, const Settings& settings, bool avx2)
-      : buffers(new Buffers),
-        bits(buffers->out, kOutBytes, consumer),
-        zlibHash(settings.zlibHash),
-        useAvx2(avx2),
-        rebaseAt(settings.rebaseAt) {
-    // The tables start empty. A comparison may read a few bytes past the
-    // data (its result never counts them), which on the window's first fill
-    // nothing has written: those start as zeros too. The rest is written
-    // before it is read, and the pages an encode does not reach are never
-    // touched.
-    buffers->tables.Clear();
-    std::memset(buffers->window, 0, sizeof buffers->window);
-    StartBlock();
-    // The stream's first costs come early (see Checkpoint).
-    if (!zlibHash) checkAt = kFirstEstimateSymbols;
-  }
+// Where the parse stands when it stops for more input: the position it is
+// at, the input after it, and the match it holds for the lazy rule.
+struct Progress {
+  std::uint32_t strstart = kOrigin;
+  std::uint32_t lookahead = 0;
+  // The match found at strstart - 1, which waits for the search at strstart
+  // (below kMinMatch for none).
+  std::uint32_t matchLength = kMinMatch - 1;
+  std::uint32_t matchStart = 0;
+  // Whether strstart - 1 is not yet written: as a literal or as that match.
+  bool matchAvailable = false;
+};
 
-  // Writes the buffered symbols, which cover the input up to strstart, in
-  // blocks; the stream's last with last.
+struct State;
+// A parse: matches the window's input while at least kMatchInput bytes of it
+// are left, or all of it when finishing.
+using ParseFunction = void (*)(State& s, bool finishing);
+// Moves every head kWSize back with the window's base (see MatchFinder).
+using SlideFunction = void (*)(MatchTables& t);
+
+// The encoder's own options, which the program leaves at their defaults
+// (the tests' are in deflate/testing/test_seam.h).
+struct Options {
+  // The parse; none for the program's, on the machine's instruction set.
+  ParseFunction parse = nullptr;
+  // SSE2 code only, also where the processor has AVX2.
+  bool sse2Only = false;
+  // Positions are absolute, and made smaller all at once when a move of the
+  // window takes them past this point: near 2 GiB for the program, much
+  // sooner for a test that the stream stays the same across many rebases.
+  std::uint32_t rebaseAt = std::uint32_t{1} << 31;
+};
+
+struct State {
+  State(Consumer& consumer, const Options& options, bool avx2);
+
+  // Writes the buffered symbols, which cover the input up to
+  // progress.strstart, in blocks; the stream's last with last.
   void FlushBlock(bool last);
-  // Empties the buffer of symbols and their counts. zlib ends a block only
-  // when its buffer is full; so does the encoder with zlib's hash, whose
-  // stream is then zlib's.
+  // Empties the buffer of symbols and their counts.
   void StartBlock() {
     freq.Reset();
     symbolCount = 0;
     boundaryCount = 0;
     AddBoundary();
-    checkAt = zlibHash ? kZlibBlockSymbols : kBoundarySymbols;
+    checkAt = kBoundarySymbols;
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
-  // input up to strstart: estimates the costs, marks a place where a block
-  // may end (not at the stream's first estimate), writes blocks when the
-  // buffer is full, and sets the next checkAt.
+  // input up to progress.strstart: estimates the costs, chooses whether the
+  // long chains are kept, marks a place where a block may end (not at the
+  // stream's first estimate), writes blocks when the buffer is full, and
+  // sets the next checkAt.
   void Checkpoint();
   // The buffered symbols in the blocks that cost the fewest bits; all of
   // them with last, else all but the last block, which stays in the
   // buffer, as the symbols to come may belong to it.
   void WriteBlocks(bool last);
-  void AddBoundary() { buffers->boundaries[boundaryCount++] = {freq, symbolCount, strstart}; }
+  void AddBoundary() {
+    buffers->boundaries[boundaryCount++] = {freq, symbolCount, progress.strstart};
+  }
 
   std::unique_ptr<Buffers> buffers;
   BitWriter bits;
+  // The window's first byte: a position never matched.
+  std::uint32_t base = kOrigin;
+  Progress progress;
+
+  // The buffered symbols: their counts, how many, how many boundaries, and
+  // where the next checkpoint is.
   Frequencies freq;
-  // Estimated at each place where a block may end, for the match finder.
+  std::uint32_t symbolCount = 0;
+  std::uint32_t boundaryCount = 0;
+  std::uint32_t checkAt = 0;
+
+  // What the latest symbols tell the parse, at each checkpoint: what a
+  // literal and a short match cost, and whether the long chains are kept.
   MatchCosts costs;
-  // Whether the match finder keeps the long chains, chosen there too.
   bool longChains = true;
   // Where they were last left out: the first position not in them.
   std::uint32_t passedFrom = 0;
-  std::uint32_t symbolCount = 0;
-  std::uint32_t checkAt = 0;
-  std::uint32_t boundaryCount = 0;
 
-  std::uint32_t base = kOrigin;  // the position of window[0], never a match
-  std::uint32_t strstart = kOrigin;
-  std::uint32_t lookahead = 0;
-  std::uint32_t matchLength = kMinMatch - 1;
-  std::uint32_t matchStart = 0;
-  bool matchAvailable = false;
-
-  bool zlibHash;
-  bool useAvx2;
-  std::uint32_t rebaseAt;
+  const ParseFunction parse;
+  const SlideFunction slideHeads;
+  const std::uint32_t rebaseAt;
   std::uint32_t adler = 1;
   bool finished = false;
 };
 
-// Matches the window's input while at least kMatchInput bytes of it are
-// left, or all of it when finishing.
+// The program's parse, and the heads' move, for each instruction set.
 namespace sse2 {
 template <bool kZlibHash>
 void Process(State& s, bool finishing);

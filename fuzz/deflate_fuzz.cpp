@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "deflate/deflate.h"
-#include "deflate/test_seam.h"
+#include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "base/cpu.h"
 #include "deflate/deflate.h"
-#include "deflate/test_seam.h"
 #include "deflate/testing/collect.h"
+#include "deflate/testing/test_seam.h"
 #include "tests/support/noise.h"
 
 namespace {
