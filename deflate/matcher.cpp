@@ -10,8 +10,9 @@
 namespace deflate::internal {
 
 namespace sse2 {
-#include "deflate/lazy_parse.inc"
 #include "deflate/match_finder.inc"
+// The parse, over the finder above.
+#include "deflate/lazy_parse.inc"
 
 template void Process<false>(State& s, bool finishing);
 }  // namespace sse2
@@ -19,8 +20,9 @@ template void Process<false>(State& s, bool finishing);
 S2P_AVX2_BEGIN
 
 namespace avx2 {
-#include "deflate/lazy_parse.inc"
 #include "deflate/match_finder.inc"
+// The parse, over the finder above.
+#include "deflate/lazy_parse.inc"
 
 template void Process<false>(State& s, bool finishing);
 }  // namespace avx2

@@ -12,8 +12,9 @@
 namespace deflate::internal {
 
 namespace sse2::parity {
-#include "deflate/lazy_parse.inc"
 #include "deflate/match_finder.inc"
+// The parse, over the finder above.
+#include "deflate/lazy_parse.inc"
 }  // namespace sse2::parity
 
 Encoder TestSeam::NewEncoder(Consumer& out, const Settings& settings) {
