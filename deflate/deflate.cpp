@@ -121,16 +121,18 @@ void State::WriteBlocks(bool last) {
 
 namespace {
 
-// Moves the window's second half to its front, and the heads with it.
-// Positions stay as they are; only when they near 2^31 are they all made
+// Moves the window's bytes from kWSize on to its front, and the heads with
+// it. Positions stay as they are; only when they near 2^31 are they all made
 // smaller at once.
 void Slide(State& s) {
   // The parse stops with less than kMatchInput bytes of input left, so the
-  // window still holds the farthest reach back from strstart.
-  static_assert(kWindowBytes - kWSize - (kMatchInput - 1) >= kMaxDist);
+  // window still holds the farthest reach back from strstart, and its new
+  // first byte, which is never a match, lies beyond it.
+  static_assert(kWindowBytes - kWSize - (kMatchInput - 1) > kMaxDist);
   Progress& p = s.progress;
   assert(p.lookahead < kMatchInput && p.strstart - s.base + p.lookahead == kWindowBytes);
-  std::memcpy(s.buffers->window, s.buffers->window + kWSize, kWSize);
+  // (The two overlap by a byte.)
+  std::memmove(s.buffers->window, s.buffers->window + kWSize, kWindowBytes - kWSize);
   s.slideHeads(s.buffers->tables);
   s.base += kWSize;
   if (s.base < s.rebaseAt) return;

@@ -124,6 +124,19 @@ Bytes Text(std::size_t width, std::size_t height) {
   return out;
 }
 
+// Noise with 200-byte copies of the bytes 32506 back, zlib's farthest reach,
+// at the positions where the window is about to move (65274, and 32768 on
+// each move after): the copy's source is then the byte that becomes the
+// window's first, and zlib takes the whole copy as one match.
+Bytes CopiesWhereTheWindowMoves() {
+  Bytes out = Noise(300000, 12);
+  for (const std::size_t at : {65274, 98042, 261882}) {
+    std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(at - 32506), 200,
+                out.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   Bytes input;
@@ -154,6 +167,7 @@ std::vector<Case> GeneratedCases() {
               [](std::size_t x, std::size_t) {
                 return static_cast<std::uint8_t>(x == 0 ? 1 : x % 3 == 0 ? 1 : 0);
               })},
+      {"copies 32506 back where the window moves", CopiesWhereTheWindowMoves()},
       {"window-sized noise then its copy",
        [] {
          Bytes a = Noise(std::size_t{96} * 1024, 11);
@@ -200,8 +214,8 @@ TEST(DeflateRoundTrip, GeneratedScreens) {
 TEST(DeflateSize, GeneratedScreensUnderTheirCeilings) {
   // In the order of GeneratedCases.
   const std::size_t kCeilings[] = {314,  217,  200041, 56857, 34521, 150031, 150031, 150031, 150031,
-                                   4725, 4770, 823,    287,   18819, 78949,  540,    196644, 121,
-                                   122,  125,  127,    177,   178,   181,    182,    1736};
+                                   4725, 4770, 823,    287,   18819, 78949,  540,    299594, 196644,
+                                   121,  122,  125,    127,   177,   178,    181,    182,    1736};
   const std::vector<Case> cases = GeneratedCases();
   ASSERT_EQ(cases.size(), std::size(kCeilings));
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -102,11 +102,9 @@ constexpr int kHash3Bits = 14;
 // never wraps below 0.
 constexpr std::uint32_t kOrigin = 1 << 16;
 
-// The window holds the last 32 KiB and the input not yet matched; when it is
-// full, the last 32 KiB move to its front, once every 32 KiB of input.
-constexpr std::uint32_t kWindowBytes = 2 * kWSize;
 // Readable bytes past the window's end: matches are compared past the data.
-constexpr std::uint32_t kWindowPad = 512;
+// (The window and its pad fill whole cache lines.)
+constexpr std::uint32_t kWindowPad = 511;
 // The input ahead that the parse wants before it goes on, unless finishing:
 // a match, and the hashes of the positions a match after the previous
 // position covers, all read from the input, so that the stream is the same
@@ -115,9 +113,21 @@ constexpr std::uint32_t kMatchInput = kMaxMatch + kSearch.longBytes - 2 > kMinLo
                                           ? kMaxMatch + kSearch.longBytes - 2
                                           : kMinLookahead;
 
-// A head: a position less the window's base, which fits in 16 bits as the
-// window holds 64 KiB; 0, the base itself, is none.
+// The window holds the last 32 KiB and the input not yet matched; when it is
+// full, all of it from its 32 KiB-th byte on moves to its front, once every
+// 32 KiB of input. It holds a byte more than 64 KiB. The parse stops for more
+// input with fewer than kMatchInput bytes ahead, one more than zlib's
+// kMinLookahead; in a window of 64 KiB it would stop where zlib still
+// searches, with zlib's farthest match, kMaxDist back, at the byte that the
+// move makes the window's first, which is never a match.
+constexpr std::uint32_t kWindowBytes = 2 * kWSize + 1;
+
+// A head: a position less the window's base, which fits in 16 bits for every
+// position entered (as below); 0, the base itself, is none.
 using Head = std::uint16_t;
+// The farthest position entered before the window moves: the last one
+// searched, and the last one a match from the position before covers.
+static_assert(kWindowBytes - kMatchInput + kMaxMatch - 2 <= 0xFFFF);
 
 struct MatchTables {
   Head head[1 << kHashBits];

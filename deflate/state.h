@@ -31,6 +31,7 @@ struct Buffers {
 };
 // The size that deflate.h gives.
 static_assert(sizeof(Buffers) == 879344);
+static_assert((kWindowBytes + kWindowPad) % 64 == 0);
 // The boundaries: the buffer's first, where the buffer before ended, one
 // every kBoundarySymbols after that while there is room, and the buffer's
 // end or the stream's.

@@ -1,8 +1,7 @@
 // Arbitrary bytes through deflate::Encoder in arbitrary splits, read back
 // with zlib's inflate: the stream must give back exactly the input, and be
-// the very stream of the same input in one write. With
-// zlib's hash (flags bit 0) and an input short enough that zlib never moves
-// its window, the stream must be zlib's level 6 byte for byte. With a
+// the very stream of the same input in one write. With zlib's hash (flags
+// bit 0), the stream must be zlib's level 6 byte for byte. With a
 // consumer that fails part way (flags bit 1), the encoder returns its error
 // unchanged, again on every later call, and consumes nothing after it.
 // With flags bit 3, the encoder keeps to SSE2, as on a processor without
@@ -12,6 +11,10 @@
 // taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags
 // bit 2 the data is written that many times + 1 over, up to about 160 KiB, every copy but the first
 // with one byte changed, which reaches past the 32 KiB window and moves it); then the data.
+// With flags bit 4 (and not bit 2), the data is copied into noise at the
+// positions where the window moves and at zlib's farthest reach before them,
+// 32506 bytes back, so that matches reach the byte that a move makes the
+// window's first.
 
 #include <malloc.h>
 
@@ -123,10 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (repeat > 1 && repeat * bytes.size() > 160 * 1024) repeat = 160 * 1024 / bytes.size() + 1;
 
   std::vector<std::uint8_t> input;
-  input.reserve(bytes.size() * repeat);
-  for (std::size_t copy = 0; copy < repeat; ++copy) {
-    input.insert(input.end(), bytes.begin(), bytes.end());
-    if (copy > 0 && !bytes.empty()) input[input.size() - 1 - copy % bytes.size()] ^= 0x5A;
+  if ((flags & 0x14) == 0x10) {
+    // Noise of a fixed seed, the same for every input.
+    input.resize(131072);
+    std::uint32_t state = 1;
+    for (std::uint8_t& b : input) {
+      state = state * 1664525 + 1013904223;
+      b = static_cast<std::uint8_t>(state >> 24);
+    }
+    const std::size_t n = bytes.size() < 262 ? bytes.size() : 262;
+    for (const std::size_t at : {32768, 65274, 65536, 98042}) {
+      if (n != 0) std::memcpy(input.data() + at, bytes.data(), n);
+    }
+  } else {
+    input.reserve(bytes.size() * repeat);
+    for (std::size_t copy = 0; copy < repeat; ++copy) {
+      input.insert(input.end(), bytes.begin(), bytes.end());
+      if (copy > 0 && !bytes.empty()) input[input.size() - 1 - copy % bytes.size()] ^= 0x5A;
+    }
   }
 
   // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
@@ -164,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string why;
   if (!zlibref::Inflate(sink.out, back, why)) std::fprintf(stderr, "%s\n", why.c_str());
   Check(back == input, "inflate gives back the input");
-  if ((flags & 1) != 0 && input.size() < 60000) {
+  if ((flags & 1) != 0) {
     Check(sink.out == zlibref::Deflate(input), "with zlib's hash, zlib's very stream");
   }
   if (k != 0) {
