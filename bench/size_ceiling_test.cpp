@@ -29,23 +29,23 @@ namespace {
 // The PNG file's size in bytes, by screen.
 const std::map<std::string, std::size_t> kCeilings = {
     // The bench screenshots.
-    {"browser-dark-1047p", 564968},
-    {"desktop-wallpaper-1080p", 1405364},
-    {"game-1080p", 2339466},
-    {"ide-1080p", 271485},
-    {"spreadsheet-768p", 108953},
-    {"terminal-1440p", 1968420},
-    {"web-2160p", 439571},
+    {"browser-dark-1047p", 561003},
+    {"desktop-wallpaper-1080p", 1404759},
+    {"game-1080p", 2338952},
+    {"ide-1080p", 270232},
+    {"spreadsheet-768p", 108697},
+    {"terminal-1440p", 1962573},
+    {"web-2160p", 438125},
     // The bench's made-up screens.
-    {"text-terminal-dark-1080p", 250714},
-    {"text-editor-light-1440p", 227568},
-    {"text-document-1200p", 206955},
-    {"texture-canvas-1080p", 3884286},
-    {"photo-blurred-1080p", 2399235},
-    {"grain-gradient-1080p", 2544260},
-    {"texture-canvas-2160p", 15529951},
-    {"photo-blurred-2160p", 9542611},
-    {"desktop-painted-2160p", 9697970},
+    {"text-terminal-dark-1080p", 240091},
+    {"text-editor-light-1440p", 216978},
+    {"text-document-1200p", 205104},
+    {"texture-canvas-1080p", 3885643},
+    {"photo-blurred-1080p", 2399257},
+    {"grain-gradient-1080p", 2538940},
+    {"texture-canvas-2160p", 15531262},
+    {"photo-blurred-2160p", 9543091},
+    {"desktop-painted-2160p", 9699362},
 };
 
 class CountingSink final : public png::Sink {

@@ -58,10 +58,25 @@ Bytes AbcAtBothEnds() {
   return input;
 }
 
-// A 3-byte match farther back than 4096 bytes costs more than its three
-// literals: neither hash mode writes one, wherever the match was found,
-// and at the stream's end too.
-TEST(DeflateMatchRules, NoThreeByteMatchFartherThan4096) {
+// The 3-byte matches of the stream farther back than 4096 bytes, and all of
+// its 3-byte matches.
+struct Threes {
+  std::size_t far = 0, all = 0;
+};
+Threes ThreeByteMatches(const std::vector<StreamSymbol>& symbols) {
+  Threes threes;
+  for (const StreamSymbol& symbol : symbols) {
+    if (symbol.length != 3) continue;
+    ++threes.all;
+    if (symbol.distance > 4096) ++threes.far;
+  }
+  return threes;
+}
+
+// zlib's parse drops a 3-byte match farther back than 4096 bytes, and so
+// does the parity mode, wherever the match was found, and at the stream's
+// end too.
+TEST(DeflateMatchRules, TheParityModeTakesNoThreeByteMatchFartherThan4096) {
   struct Case {
     const char* name;
     Bytes input;
@@ -71,30 +86,28 @@ TEST(DeflateMatchRules, NoThreeByteMatchFartherThan4096) {
       {"four letters", Letters(200000, 2, 'a', 'd')},
       {"sixteen letters", Letters(200000, 3, 'a', 'p')},
   };
-  for (const bool zlibHash : {false, true}) {
-    // Where literals are cheap, no 3-byte match pays with our hash; the
-    // cases together must make some, or they test nothing.
-    std::size_t threes = 0;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (zlibHash ? ", zlib's hash" : ", our hash"));
-      for (const StreamSymbol& symbol : SymbolsOf(c.input, {.zlibHash = zlibHash})) {
-        if (symbol.length != 3) continue;
-        ++threes;
-        EXPECT_LE(symbol.distance, 4096u);
-      }
-    }
-    EXPECT_GT(threes, 0u) << "the cases make no 3-byte matches"
-                          << (zlibHash ? " with zlib's hash" : "");
+  // The cases together must make some 3-byte matches, or they test nothing.
+  std::size_t threes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Threes found = ThreeByteMatches(SymbolsOf(c.input, {.zlibHash = true}));
+    EXPECT_EQ(found.far, 0u);
+    threes += found.all;
   }
+  EXPECT_GT(threes, 0u) << "the cases make no 3-byte matches";
 }
 
-TEST(DeflateMatchRules, EndsInLiteralsWhereTheOnlyMatchIsTooFar) {
+// The program's parse takes a 3-byte match at any distance where it costs
+// fewer bits than its literals. Three letters seen once before cost many
+// bits, and a match 5011 back fewer; letters of a small alphabet cost few,
+// and the distance codes of a match farther than 4096 back more.
+TEST(DeflateMatchRules, AFarThreeByteMatchIsTakenWhereItPaysAndNotWhereItDoesNot) {
   const std::vector<StreamSymbol> symbols = SymbolsOf(AbcAtBothEnds(), {});
-  ASSERT_GE(symbols.size(), 3u);
-  for (std::size_t i = symbols.size() - 3; i < symbols.size(); ++i) {
-    EXPECT_EQ(symbols[i].length, 0u);
-    EXPECT_EQ(symbols[i].literal, "ABC"[i - (symbols.size() - 3)]);
-  }
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_EQ(symbols.back().length, 3u);
+  EXPECT_EQ(symbols.back().distance, 5011u);
+  const Threes sixteen = ThreeByteMatches(SymbolsOf(Letters(200000, 3, 'a', 'p'), {}));
+  EXPECT_EQ(sixteen.far, 0u);
 }
 
 // Where each symbol's bytes start in the input.
@@ -128,6 +141,65 @@ TEST(DeflateMatchRules, AShortMatchIsTheLongestOnItsChainNotTheLatest) {
   const StreamSymbol& match = symbols[static_cast<std::size_t>(at2000 - starts.begin())];
   EXPECT_EQ(match.length, 6u);
   EXPECT_EQ(match.distance, 1900u);
+}
+
+// The 4-byte chain finds a match of 4 and of 5 bytes where it pays: letters,
+// which the noise of 16 values around them never holds, cost many bits
+// each, and a match of their length fewer. Nearer than the match stands a
+// decoy that shares all but its last letter, so that neither the latest
+// 3-byte string nor the latest 4-byte one gives the match.
+TEST(DeflateMatchRules, AFourOrFiveByteMatchIsFoundWhereItPays) {
+  struct Case {
+    const char* text;
+    std::uint32_t length;
+  };
+  for (const Case& c : {Case{"WXYZ", 4}, Case{"JKLMN", 5}}) {
+    SCOPED_TRACE(c.text);
+    Bytes input = testsupport::Noise(2100, 6, 16);
+    const std::string text = c.text;
+    std::copy(text.begin(), text.end(), input.begin() + 100);
+    std::copy(text.begin(), text.end() - 1, input.begin() + 1500);
+    std::copy(text.begin(), text.end(), input.begin() + 2000);
+    input[100 + text.size()] = 'a';
+    input[1500 + text.size() - 1] = 'c';
+    input[2000 + text.size()] = 'b';
+    const std::vector<StreamSymbol> symbols = SymbolsOf(input, {});
+    const std::vector<std::size_t> starts = Starts(symbols);
+    const auto at2000 = std::find(starts.begin(), starts.end(), std::size_t{2000});
+    ASSERT_NE(at2000, starts.end()) << "no symbol starts at 2000";
+    const StreamSymbol& match = symbols[static_cast<std::size_t>(at2000 - starts.begin())];
+    EXPECT_EQ(match.length, c.length);
+    EXPECT_EQ(match.distance, 1900u);
+  }
+}
+
+// A run of one byte is its first byte as a literal and then matches one
+// byte back, each as long as the format allows, in both modes.
+TEST(DeflateMatchRules, ARunOfOneByteIsALiteralThenMatchesOneBack) {
+  Bytes input = testsupport::Noise(1000, 8, 16);
+  constexpr std::size_t kRunAt = 1000, kRun = 5000;
+  input.insert(input.end(), kRun, 'A');
+  const Bytes after = testsupport::Noise(1000, 9, 16);
+  input.insert(input.end(), after.begin(), after.end());
+  for (const bool zlibHash : {false, true}) {
+    SCOPED_TRACE(zlibHash ? "zlib's hash" : "our hash");
+    const std::vector<StreamSymbol> symbols = SymbolsOf(input, {.zlibHash = zlibHash});
+    const std::vector<std::size_t> starts = Starts(symbols);
+    const auto first = std::find(starts.begin(), starts.end(), kRunAt);
+    ASSERT_NE(first, starts.end()) << "no symbol starts where the run does";
+    std::size_t i = static_cast<std::size_t>(first - starts.begin());
+    EXPECT_EQ(symbols[i].length, 0u);
+    EXPECT_EQ(symbols[i].literal, 'A');
+    std::size_t covered = 1;
+    for (++i; covered < kRun && i < symbols.size(); ++i) {
+      EXPECT_EQ(symbols[i].distance, 1u);
+      if (kRun - covered >= 258) {
+        EXPECT_EQ(symbols[i].length, 258u);
+      }
+      covered += symbols[i].length == 0 ? 1 : symbols[i].length;
+    }
+    EXPECT_EQ(covered, kRun);
+  }
 }
 
 // By the counts so far: where literals are few and cheap, a short match far
