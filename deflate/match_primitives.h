@@ -26,8 +26,10 @@ inline std::uint32_t FirstDifference64(std::uint64_t x) {
 
 // The eight bytes at ends + p, low in a vector.
 S2P_ALWAYS_INLINE __m128i EndBytesAt(std::uintptr_t ends, std::uint32_t p) {
-  return _mm_cvtsi64_si128(
-      static_cast<long long>(Load64(reinterpret_cast<const std::uint8_t*>(ends + p))));
+  // (As Best's.)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* const at = reinterpret_cast<const std::uint8_t*>(ends + p);
+  return _mm_cvtsi64_si128(static_cast<long long>(Load64(at)));
 }
 
 namespace sse2 {
