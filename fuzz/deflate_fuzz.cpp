@@ -11,10 +11,9 @@
 // taken in turn; 0 is an empty write, a round of only 0 writes the rest); a repeat byte (with flags
 // bit 2 the data is written that many times + 1 over, up to about 160 KiB, every copy but the first
 // with one byte changed, which reaches past the 32 KiB window and moves it); then the data.
-// With flags bit 4 (and not bit 2), the data is copied into noise at the
-// positions where the window moves and at zlib's farthest reach before them,
-// 32506 bytes back, so that matches reach the byte that a move makes the
-// window's first.
+// With flags bit 4 (and not bit 2), the data is copied into noise where the
+// window first moves and at zlib's farthest reach before, 32506 bytes back,
+// so that matches reach the byte that the move makes the window's first.
 
 #include <malloc.h>
 
@@ -127,15 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> input;
   if ((flags & 0x14) == 0x10) {
-    // Noise of a fixed seed, the same for every input.
-    input.resize(131072);
+    // Noise of a fixed seed, the same for every input, and as short as the
+    // move allows: each execution of this kind takes the time of many.
+    const std::size_t n = bytes.size() < 262 ? bytes.size() : 262;
+    input.resize(65274 + 2 * 262);
     std::uint32_t state = 1;
     for (std::uint8_t& b : input) {
       state = state * 1664525 + 1013904223;
       b = static_cast<std::uint8_t>(state >> 24);
     }
-    const std::size_t n = bytes.size() < 262 ? bytes.size() : 262;
-    for (const std::size_t at : {32768, 65274, 65536, 98042}) {
+    for (const std::size_t at : {32768, 65274}) {
       if (n != 0) std::memcpy(input.data() + at, bytes.data(), n);
     }
   } else {
