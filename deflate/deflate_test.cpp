@@ -22,6 +22,7 @@
 #include "deflate/testing/collect.h"
 #include "deflate/testing/stream_symbols.h"
 #include "deflate/testing/zlib_reference.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/noise.h"
 
 #if defined(S2P_BENCH_IMAGES)
@@ -415,43 +416,22 @@ TEST(DeflateEncoder, WriteAndFinishFailOnceFinished) {
   ExpectRoundTrip(input, sink.out);
 }
 
-// Fails at the call that would take the total past limit; any later call is
-// a fault of the encoder.
-class FailingConsumer final : public deflate::Consumer {
- public:
-  explicit FailingConsumer(std::size_t limit) : limit_(limit) {}
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    EXPECT_FALSE(failed_) << "consumed after a failure";
-    if (bytes.size() > limit_ - taken_) {
-      failed_ = true;
-      return kText;
-    }
-    taken_ += bytes.size();
-    return {};
-  }
-  static constexpr const char* kText = "write out.png: disk full\n";
-  bool failed_ = false;
-
- private:
-  std::size_t limit_;
-  std::size_t taken_ = 0;
-};
-
 TEST(DeflateEncoder, ConsumerFailureIsReturnedUnchangedAndSticky) {
   const Bytes input = Noise(300000, 9, 64);
   for (const std::size_t limit : {0, 1, 100, 16383, 100000}) {
     SCOPED_TRACE(limit);
-    FailingConsumer sink(limit);
+    auto sink =
+        testsupport::FailingSink::PastBytes(limit, [](const char* what) { ADD_FAILURE() << what; });
     deflate::Encoder encoder(sink);
     base::Error first;
     for (std::size_t pos = 0; pos < input.size() && !first.Failed(); pos += 10000) {
       first = encoder.Write({input.data() + pos, 10000});
     }
     if (!first.Failed()) first = encoder.Finish();
-    EXPECT_TRUE(sink.failed_);
-    EXPECT_EQ(first, FailingConsumer::kText);
-    EXPECT_EQ(encoder.Write({input.data(), 100}), FailingConsumer::kText);
-    EXPECT_EQ(encoder.Finish(), FailingConsumer::kText);
+    EXPECT_TRUE(sink.Failed());
+    EXPECT_EQ(first, testsupport::FailingSink::kFullText);
+    EXPECT_EQ(encoder.Write({input.data(), 100}), testsupport::FailingSink::kFullText);
+    EXPECT_EQ(encoder.Finish(), testsupport::FailingSink::kFullText);
   }
 }
 
