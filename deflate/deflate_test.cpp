@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
 #include "deflate/blocks.h"
@@ -22,6 +21,7 @@
 #include "deflate/testing/collect.h"
 #include "deflate/testing/stream_symbols.h"
 #include "deflate/testing/zlib_reference.h"
+#include "tests/support/code_paths.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/noise.h"
 
@@ -476,19 +476,15 @@ TEST(DeflateBitWriter, KeepsEveryBitOfAFullBudgetAfterAnyRemainder) {
 TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
   const Bytes data = Noise(300000, 13);
   const Bytes ones(200064, 0xFF);  // the largest sums
-  struct Kernel {
-    const char* name;
-    std::uint32_t (*run)(std::uint32_t, std::span<const std::uint8_t>);
-  };
-  std::vector<Kernel> kernels = {{"sse2", deflate::adler32::Sse2},
-                                 {"dispatched", deflate::Adler32}};
-  if (base::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
+  using Kernel = std::uint32_t (*)(std::uint32_t, std::span<const std::uint8_t>);
+  const auto kernels = testsupport::CodePaths<Kernel>(deflate::adler32::Sse2,
+                                                      deflate::adler32::Avx2, deflate::Adler32);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
   for (const std::size_t n : {5551, 5552, 5553, 65535, 65536, 65537, 131072 + 33, 199999}) {
     lengths.push_back(n);
   }
-  for (const Kernel& kernel : kernels) {
+  for (const auto& kernel : kernels) {
     SCOPED_TRACE(kernel.name);
     for (const Bytes* source : {&data, &ones}) {
       for (const std::size_t n : lengths) {
