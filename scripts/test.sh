@@ -13,12 +13,12 @@
 #
 #   N passed, N failed, N skipped
 #
-# Before it, one line a phase as the phase ends, with its time: the install,
-# each build, each build's tests (and each skipped case with the reason it
-# gave), the fuzz targets, the lint check and the whole run. What the builds,
-# tests, lint and fuzz targets print goes to one log each in the build tree's
-# logs/test/, which the next run empties; a phase that fails prints its log's
-# path and end.
+# Before it, a line as each phase starts and one as it ends, with its time:
+# the install, each build, each build's tests, the fuzz targets, the lint
+# check and the whole run; then the skipped cases, each reason once with the
+# cases and builds that gave it. What the builds, tests, lint and fuzz
+# targets print goes to one log each in the build tree's logs/test/, which
+# the next run empties; a phase that fails prints its log's path and end.
 #
 # S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
 # one folder a preset, and logs/); S2P_FUZZ_SECONDS sets the time of each
@@ -51,9 +51,10 @@ s2p_log "the output of the builds, tests, lint and fuzz targets goes to $logs"
 # Configures and builds one preset. A failure counts as one failed test.
 build() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/build-$1.log start=$SECONDS
+  s2p_log "$preset: building in $dir"
   if configure_preset "$preset" "$dir" >"$log" 2>&1 &&
     cmake --build "$dir" -j "$S2P_JOBS" >>"$log" 2>&1; then
-    phase_done "$preset" "built in $dir" "$start"
+    phase_done "$preset" "built" "$start"
     return 0
   fi
   s2p_show_log "$log"
@@ -90,6 +91,36 @@ gtest_counts() {
   ' "$1"
 }
 
+# The skipped cases of the whole run, told once at its end: the reasons in
+# the order they first came, and for each the cases that gave it, each with
+# the builds it was skipped in.
+skipReasons=()
+declare -A skipCases=() skipBuilds=()
+
+# Records that CASE of the build BUILD was skipped for REASON.
+record_skip() {
+  local build=$1 case=$2 reason=$3
+  [[ -n ${skipCases[$reason]+set} ]] || { skipReasons+=("$reason"); skipCases[$reason]=; }
+  if [[ -z ${skipBuilds[$reason|$case]+set} ]]; then
+    skipCases[$reason]+="$case"$'\n'
+    skipBuilds[$reason|$case]=$build
+  else
+    skipBuilds[$reason|$case]+=", $build"
+  fi
+}
+
+print_skips() {
+  local reason case
+  ((${#skipReasons[@]} > 0)) || return 0
+  s2p_log "skipped, each reason once, with the cases that gave it:"
+  for reason in "${skipReasons[@]}"; do
+    s2p_log "  $reason:"
+    while IFS= read -r case; do
+      [[ -n $case ]] && s2p_log "    $case (${skipBuilds[$reason|$case]})"
+    done <<<"${skipCases[$reason]}"
+  done
+}
+
 # Runs one build's tests and adds their counts: GoogleTest's where a test
 # printed its summary, otherwise ctest's verdict. Their phase began at START,
 # a value of $SECONDS: the Windows tests' with the display and Wine.
@@ -97,6 +128,7 @@ run_ctest() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/test-$1.log start=$2
   shift 2
   local passedBefore=$passed failedBefore=$failed skippedBefore=$skipped
+  s2p_log "$preset tests: running"
   ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1
   local status=$? counts
   counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
@@ -113,15 +145,12 @@ run_ctest() {
   while read -r name; do verdict[$name]=skipped; done < <(
     sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$log")
   local -A summary=()
-  local p s f rest skips=()
+  local p s f rest
   while read -r name p s f; do
     if [[ $p != skipped ]]; then
       summary[$name]="$p $s $f"
-    elif [[ $name == "$s" ]]; then
-      # A native case is a ctest test of its own name.
-      skips+=("skipped $s: $f")
     else
-      skips+=("skipped $s of $name: $f")
+      record_skip "$preset" "$s" "$f"
     fi
   done < <(gtest_counts "$dir/Testing/Temporary/LastTest.log")
   local total=${counts##* } seen=0
@@ -146,8 +175,6 @@ run_ctest() {
   ((status == 0 || bad > 0)) || ((++failed))
   phase_done "$preset tests" "$((passed - passedBefore)) passed, $((failed - failedBefore)) failed,\
  $((skipped - skippedBefore)) skipped" "$start"
-  local skip
-  for skip in "${skips[@]}"; do s2p_log "  $skip"; done
   ((failed == failedBefore)) || s2p_show_log "$log"
 }
 
@@ -203,6 +230,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
   for source in fuzz/*_fuzz.cpp; do
     [[ -e $source ]] && targets+=("$(basename "$source" _fuzz.cpp)")
   done
+  s2p_log "fuzz: ${#targets[@]} targets for ${fuzzSeconds}s each, two at a time"
   for ((i = 0; i < ${#targets[@]}; i += 2)); do
     pair=("${targets[@]:i:2}")
     pids=()
@@ -224,7 +252,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
       fi
     done
   done
-  phase_done fuzz "${#targets[@]} targets for ${fuzzSeconds}s each, two at a time" "$phaseStart"
+  phase_done fuzz "${#targets[@]} targets run" "$phaseStart"
 fi
 
 # It ran beside the Windows builds; its log was last written as it ended.
@@ -243,6 +271,7 @@ if [[ -n ${lintPid:-} ]]; then
   fi
 fi
 
+print_skips
 phase_done total "logs in $logs" "$started"
 echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))
