@@ -146,6 +146,7 @@ run_fuzzer() {
 
 S2P_XVFB_PID=
 S2P_WINESERVER_PID=
+S2P_WINESERVER_FOLDER=
 S2P_CHILD_PIDS=()
 
 # Stops the process at the end, before the Wine server and the display.
@@ -202,19 +203,23 @@ start_wine() {
   # prefix, this one exits at once and the running one is left alone, now and
   # at the end.
   setsid -w wineserver -f -p </dev/null >/dev/null 2>&1 &
-  local pid=$! server tries=0
+  local pid=$! server tries=0 folder=
   # Wait for its socket, or the first program would start a server of its own.
   # The server works in its own folder, where it makes the socket; setsid
   # runs it as a child of its own only when it has to fork.
-  until [[ -S /proc/$pid/cwd/socket ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
-    for server in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
-      [[ -S /proc/$server/cwd/socket ]] && break 2
+  until [[ -n $folder ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
+    for server in "$pid" $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      if [[ -S /proc/$server/cwd/socket ]]; then
+        folder=$(readlink "/proc/$server/cwd")
+        break
+      fi
     done
-    sleep 0.05
+    [[ -n $folder ]] || sleep 0.05
   done
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   if kill -0 "$pid" 2>/dev/null; then
     S2P_WINESERVER_PID=$pid
+    S2P_WINESERVER_FOLDER=$folder
     s2p_log "Wine server pid $pid for $WINEPREFIX"
   else
     s2p_log "using the Wine server already running for $WINEPREFIX"
@@ -230,6 +235,21 @@ s2p_cleanup() {
   if [[ -n $S2P_WINESERVER_PID ]] && kill -0 "$S2P_WINESERVER_PID" 2>/dev/null; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wait "$S2P_WINESERVER_PID" 2>/dev/null || true
+    # A Wine process still on its way out as the server went starts a server
+    # of its own, which ends a moment later: waited for too.
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+  fi
+  # The ended server leaves its folder in the temporary folder, with the lock
+  # it held: server-DEVICE-INODE (of the prefix) in Wine's folder for the
+  # servers, /tmp/.wine-UID, or with Debian's Wine wine-XXXXXX, named in the
+  # prefix's file "wineserver" and made again when it is missing. Both go,
+  # Wine's folder only when no other server's is left in it.
+  if [[ -n $S2P_WINESERVER_FOLDER && -d $S2P_WINESERVER_FOLDER ]] &&
+    ! kill -0 "$S2P_WINESERVER_PID" 2>/dev/null; then
+    rm -f "$S2P_WINESERVER_FOLDER/lock" "$S2P_WINESERVER_FOLDER/socket"
+    if rmdir "$S2P_WINESERVER_FOLDER" 2>/dev/null; then
+      rmdir "$(dirname "$S2P_WINESERVER_FOLDER")" 2>/dev/null || true
+    fi
   fi
   if [[ -n $S2P_XVFB_PID ]] && kill -0 "$S2P_XVFB_PID" 2>/dev/null; then
     kill "$S2P_XVFB_PID" 2>/dev/null || true
