@@ -20,6 +20,14 @@
 # targets print goes to one log each in the build tree's logs/test/, which
 # the next run empties; a phase that fails prints its log's path and end.
 #
+# A repeat is cheap where nothing has changed: the builds rebuild only what
+# changed, the lint check is not run again while nothing it reads has changed
+# since its last clean run (scripts/lint.sh), and neither is a fuzz target
+# whose program and time are those of its last clean run. The tests always
+# run: what they check, the program under Wine on a display, is there only
+# while they run. S2P_RECHECK=1 runs the lint check and the fuzz targets
+# again all the same.
+#
 # S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
 # one folder a preset, and logs/); S2P_FUZZ_SECONDS sets the time of each
 # fuzz target (default 20, 0 skips them); S2P_JOBS the number of jobs of the
@@ -224,6 +232,10 @@ if build windows-clang; then
 fi
 
 # Two targets at a time, each on a processor of its own where there are two.
+# A target whose program and time are those of its last clean run is not run
+# again: with nothing changed, a run would only search on where the last one
+# stopped, which a longer run of scripts/fuzz.sh does better. Its stamp in
+# the fuzz tree holds the program's checksum and time, then the inputs run.
 if ((fuzzSeconds > 0)) && build fuzz; then
   phaseStart=$SECONDS
   targets=()
@@ -231,8 +243,21 @@ if ((fuzzSeconds > 0)) && build fuzz; then
     [[ -e $source ]] && targets+=("$(basename "$source" _fuzz.cpp)")
   done
   s2p_log "fuzz: ${#targets[@]} targets for ${fuzzSeconds}s each, two at a time"
-  for ((i = 0; i < ${#targets[@]}; i += 2)); do
-    pair=("${targets[@]:i:2}")
+  fuzzKey() { echo "$(sha256sum <"$buildRoot/fuzz/${1}_fuzz" | cut -c 1-64) ${fuzzSeconds}s"; }
+  toRun=()
+  for target in "${targets[@]}"; do
+    stamp=$buildRoot/fuzz/$target.clean
+    if [[ ${S2P_RECHECK:-} != 1 && -f $stamp && $(head -n 1 "$stamp") == "$(fuzzKey "$target")" ]]; then
+      ((++passed))
+      s2p_log "  fuzz target $target: unchanged since its clean run of $(sed -n 2p "$stamp")" \
+        "inputs, not run again"
+    else
+      rm -f "$stamp"
+      toRun+=("$target")
+    fi
+  done
+  for ((i = 0; i < ${#toRun[@]}; i += 2)); do
+    pair=("${toRun[@]:i:2}")
     pids=()
     for target in "${pair[@]}"; do
       run_fuzzer "$buildRoot/fuzz" "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1 &
@@ -244,6 +269,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
       if wait "${pids[j]}"; then
         ((++passed))
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        printf '%s\n%s\n' "$(fuzzKey "$target")" "${runs:-?}" >"$buildRoot/fuzz/$target.clean"
         s2p_log "  fuzz target $target: ${runs:-?} inputs, no fault"
       else
         s2p_show_log "$log"
@@ -252,7 +278,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
       fi
     done
   done
-  phase_done fuzz "${#targets[@]} targets run" "$phaseStart"
+  phase_done fuzz "${#toRun[@]} of ${#targets[@]} targets run" "$phaseStart"
 fi
 
 # It ran beside the Windows builds; its log was last written as it ended.
