@@ -28,6 +28,9 @@ namespace sse2 {
 
 using namespace base::sse2;
 
+// One vector a step: four made the drop about 5 % slower on 4K rows.
+constexpr std::size_t kStoresAStep = 1;
+
 // Per 64-bit lane (two pixels) the six colour bytes are gathered at the
 // lane's bottom, then the upper lane is moved down next to the lower one.
 S2P_ALWAYS_INLINE Vec PackRgb(Vec v) {
@@ -49,6 +52,10 @@ S2P_AVX2_BEGIN
 namespace avx2 {
 
 using namespace base::avx2;
+
+// Four vectors a step keep enough loads in flight to run at the speed of
+// memory.
+constexpr std::size_t kStoresAStep = 4;
 
 // Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
 // halves' colour bytes are joined into 24.
