@@ -70,16 +70,16 @@ fi
 # them. Files of the Windows build alone are left to its compiler.
 # The static analyzer of .clang-tidy runs on the product's sources only: on
 # the tests it took most of the time (GoogleTest's macros expand into much
-# for it to walk) and found nothing there. Test-only sources are the tests,
-# the test helpers under tests/ and in the modules' testing/ folders, and the
-# stand-in of the Windows API.
+# for it to walk) and found nothing there. Test-only sources are the tests
+# and what lies under tests/ and in the modules' testing/ folders, the
+# stand-in of the Windows API among them.
 product=()
 testOnly=()
 for source in "${sources[@]}"; do
   [[ $source == *.cpp ]] || continue
   grep -qF "\"file\": \"$root/$source\"" "$buildDir/compile_commands.json" || continue
   case $source in
-    *_test.cpp | tests/* | */testing/* | winapi/winapi_fake*) testOnly+=("$source") ;;
+    *_test.cpp | tests/* | */testing/*) testOnly+=("$source") ;;
     *) product+=("$source") ;;
   esac
 done
