@@ -6,7 +6,8 @@
 #                             $S2P_LOG_DIR/packages.log, and its tail to
 #                             standard error when the install fails
 #   start_xvfb                a virtual X display of its own; exports DISPLAY
-#   start_wine                the Wine prefix and a persistent Wine server
+#   start_wine                the Wine prefix and a persistent Wine server;
+#                             exports WINEPREFIX, and TMPDIR beside it
 #   track_pid PID             a process of the caller's to stop at the end
 #   untrack_pid PID           one that the caller has waited for itself
 #   configure_preset P DIR    configures the CMake preset P in the build tree DIR
@@ -192,6 +193,12 @@ start_wine() {
   export WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers ask.
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Debian's Wine makes its server's folder (wine-XXXXXX/server-...) in
+  # TMPDIR and leaves it there when the server ends. Beside the prefix, it
+  # stays out of the system's temporary folder whatever ends the run, even
+  # if a Wine process on its way out starts a server after the cleanup.
+  export TMPDIR="${WINEPREFIX%/}-tmp"
+  mkdir -p "$TMPDIR"
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     s2p_log "creating the Wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -239,9 +246,9 @@ s2p_cleanup() {
     # of its own, which ends a moment later: waited for too.
     wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
-  # The ended server leaves its folder in the temporary folder, with the lock
-  # it held: server-DEVICE-INODE (of the prefix) in Wine's folder for the
-  # servers, /tmp/.wine-UID, or with Debian's Wine wine-XXXXXX, named in the
+  # The ended server leaves its folder, with the lock it held:
+  # server-DEVICE-INODE (of the prefix) in Wine's folder for the servers,
+  # /tmp/.wine-UID, or with Debian's Wine wine-XXXXXX in TMPDIR, named in the
   # prefix's file "wineserver" and made again when it is missing. Both go,
   # Wine's folder only when no other server's is left in it.
   if [[ -n $S2P_WINESERVER_FOLDER && -d $S2P_WINESERVER_FOLDER ]] &&
