@@ -79,8 +79,7 @@ DWORD GdiObjectsWhileHoldingOne() {
 TEST(GdiCaptureTest, ThousandCapturesLeaveTheGdiObjectCountWhereItWas) {
   // Asked before the captures, which take seconds and could show nothing.
   if (GdiObjectsWhileHoldingOne() == 0) {
-    GTEST_SKIP() << "GetGuiResources reports no GDI objects here, so the count cannot show a "
-                    "leak; the stand-in's tests count the objects instead";
+    GTEST_SKIP() << "GetGuiResources counts no GDI objects here (the stand-in's tests count them)";
   }
   const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   const Rect rect = Rect::FromCorners(0, 0, 640, 480);

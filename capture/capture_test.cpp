@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace capture {
 namespace {

@@ -1,5 +1,5 @@
-# The release: `cmake --install` puts the exe under bin/ and the user's
-# README.txt beside bin/, and the package target (CPack) zips the two as
+# The release: `cmake --install` puts the exe and the user's README.txt side
+# by side, and the package target (CPack) zips the two as
 # screen2png-<version>-win64.zip at the top of the build tree. The
 # repository's README.md is the developers' and stays out of it.
 set(CPACK_GENERATOR ZIP)

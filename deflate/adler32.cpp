@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/simd.h"
 #include "deflate/deflate.h"
 
 namespace deflate {
@@ -32,17 +33,8 @@ Sums ScalarTail(Sums s, const std::uint8_t* p, std::size_t n) {
 
 namespace sse2 {
 
-using Vec = __m128i;
-constexpr std::size_t kWidth = 16;
+using namespace base::sse2;
 
-S2P_ALWAYS_INLINE Vec Zero() { return _mm_setzero_si128(); }
-S2P_ALWAYS_INLINE Vec LoadU(const std::uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const Vec*>(p));
-}
-S2P_ALWAYS_INLINE Vec Add32(Vec a, Vec b) { return _mm_add_epi32(a, b); }
-S2P_ALWAYS_INLINE Vec Add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
-// The sums of each 8 bytes, in 64-bit lanes.
-S2P_ALWAYS_INLINE Vec ByteSums(Vec v) { return _mm_sad_epu8(v, Zero()); }
 // The bytes weighted 16 down to 1, summed in 32-bit lanes: SSE2 has no
 // multiply of bytes, so they are widened to 16 bits first.
 S2P_ALWAYS_INLINE Vec WeightedSums(Vec v) {
@@ -61,16 +53,8 @@ S2P_AVX2_BEGIN
 
 namespace avx2 {
 
-using Vec = __m256i;
-constexpr std::size_t kWidth = 32;
+using namespace base::avx2;
 
-S2P_ALWAYS_INLINE Vec Zero() { return _mm256_setzero_si256(); }
-S2P_ALWAYS_INLINE Vec LoadU(const std::uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
-}
-S2P_ALWAYS_INLINE Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
-S2P_ALWAYS_INLINE Vec Add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
-S2P_ALWAYS_INLINE Vec ByteSums(Vec v) { return _mm256_sad_epu8(v, Zero()); }
 // The bytes weighted 32 down to 1 with a multiply-add of bytes, the pairs of
 // 16-bit products then added into 32-bit lanes.
 S2P_ALWAYS_INLINE Vec WeightedSums(Vec v) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
 #include "deflate/adler32.h"
 #include "deflate/bit_writer.h"
 #include "deflate/blocks.h"
@@ -23,6 +22,8 @@
 #include "deflate/testing/stream_symbols.h"
 #include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
+#include "tests/support/code_paths.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/noise.h"
 
 #if defined(S2P_BENCH_IMAGES)
@@ -454,43 +455,22 @@ TEST(DeflateEncoder, WriteAndFinishFailOnceFinished) {
   ExpectRoundTrip(input, sink.out);
 }
 
-// Fails at the call that would take the total past limit; any later call is
-// a fault of the encoder.
-class FailingConsumer final : public deflate::Consumer {
- public:
-  explicit FailingConsumer(std::size_t limit) : limit_(limit) {}
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    EXPECT_FALSE(failed_) << "consumed after a failure";
-    if (bytes.size() > limit_ - taken_) {
-      failed_ = true;
-      return kText;
-    }
-    taken_ += bytes.size();
-    return {};
-  }
-  static constexpr const char* kText = "write out.png: disk full\n";
-  bool failed_ = false;
-
- private:
-  std::size_t limit_;
-  std::size_t taken_ = 0;
-};
-
 TEST(DeflateEncoder, ConsumerFailureIsReturnedUnchangedAndSticky) {
   const Bytes input = Noise(300000, 9, 64);
   for (const std::size_t limit : {0, 1, 100, 16383, 100000}) {
     SCOPED_TRACE(limit);
-    FailingConsumer sink(limit);
+    auto sink =
+        testsupport::FailingSink::PastBytes(limit, [](const char* what) { ADD_FAILURE() << what; });
     deflate::Encoder encoder(sink);
     base::Error first;
     for (std::size_t pos = 0; pos < input.size() && !first.Failed(); pos += 10000) {
       first = encoder.Write({input.data() + pos, 10000});
     }
     if (!first.Failed()) first = encoder.Finish();
-    EXPECT_TRUE(sink.failed_);
-    EXPECT_EQ(first, FailingConsumer::kText);
-    EXPECT_EQ(encoder.Write({input.data(), 100}), FailingConsumer::kText);
-    EXPECT_EQ(encoder.Finish(), FailingConsumer::kText);
+    EXPECT_TRUE(sink.Failed());
+    EXPECT_EQ(first, testsupport::FailingSink::kFullText);
+    EXPECT_EQ(encoder.Write({input.data(), 100}), testsupport::FailingSink::kFullText);
+    EXPECT_EQ(encoder.Finish(), testsupport::FailingSink::kFullText);
   }
 }
 
@@ -535,19 +515,15 @@ TEST(DeflateBitWriter, KeepsEveryBitOfAFullBudgetAfterAnyRemainder) {
 TEST(DeflateAdler32, MatchesZlibAtAnyLengthAndAlignment) {
   const Bytes data = Noise(300000, 13);
   const Bytes ones(200064, 0xFF);  // the largest sums
-  struct Kernel {
-    const char* name;
-    std::uint32_t (*run)(std::uint32_t, std::span<const std::uint8_t>);
-  };
-  std::vector<Kernel> kernels = {{"sse2", deflate::adler32::Sse2},
-                                 {"dispatched", deflate::Adler32}};
-  if (base::HasAvx2()) kernels.push_back({"avx2", deflate::adler32::Avx2});
+  using Kernel = std::uint32_t (*)(std::uint32_t, std::span<const std::uint8_t>);
+  const auto kernels = testsupport::CodePaths<Kernel>(deflate::adler32::Sse2,
+                                                      deflate::adler32::Avx2, deflate::Adler32);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
   for (const std::size_t n : {5551, 5552, 5553, 65535, 65536, 65537, 131072 + 33, 199999}) {
     lengths.push_back(n);
   }
-  for (const Kernel& kernel : kernels) {
+  for (const auto& kernel : kernels) {
     SCOPED_TRACE(kernel.name);
     for (const Bytes* source : {&data, &ones}) {
       for (const std::size_t n : lengths) {

@@ -9,7 +9,7 @@
 #include "base/panic.h"
 #include "base/utf.h"
 #include "file/system_error.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace file {
 namespace {

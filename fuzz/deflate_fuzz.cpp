@@ -30,6 +30,8 @@
 #include "deflate/deflate.h"
 #include "deflate/testing/test_seam.h"
 #include "deflate/testing/zlib_reference.h"
+#include "fuzz/check.h"
+#include "tests/support/failing_sink.h"
 
 namespace {
 
@@ -84,32 +86,10 @@ void Release(void* p) noexcept {
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
+using testsupport::FailingSink;
 
-class Collect final : public deflate::Consumer {
- public:
-  explicit Collect(std::size_t limit) : limit_(limit) {}
-  base::Error Consume(std::span<const std::uint8_t> bytes) override {
-    Check(!failed_, "nothing consumed after a failure");
-    Check(!bytes.empty(), "no empty pieces");
-    if (bytes.size() > limit_ - out.size()) {
-      failed_ = true;
-      return kText;
-    }
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return {};
-  }
-  static constexpr const char* kText = "write fuzz.png: disk full\n";
-  std::vector<std::uint8_t> out;
-  bool failed_ = false;
-
- private:
-  std::size_t limit_;
-};
+void Fault(const char* what) { Check(false, what); }
 
 }  // namespace
 
@@ -147,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The limit, when the consumer fails: from the flags, 0 to 7 * 61 bytes.
-  const std::size_t limit = (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : SIZE_MAX;
-  Collect sink(limit);
+  const std::size_t limit =
+      (flags & 2) != 0 ? static_cast<std::size_t>(flags >> 5) * 61 : FailingSink::kNoLimit;
+  auto sink = FailingSink::PastBytes(limit, Fault);
   const deflate::internal::Settings settings{.zlibHash = (flags & 1) != 0,
                                              .sse2Only = (flags & 8) != 0};
   deflate::Encoder encoder = deflate::internal::TestSeam::NewEncoder(sink, settings);
@@ -170,25 +151,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!error.Failed()) error = encoder.Finish();
 
-  if (sink.failed_) {
-    Check(error == Collect::kText, "the consumer's error, unchanged");
-    Check(encoder.Write(bytes) == Collect::kText, "the error again from Write");
-    Check(encoder.Finish() == Collect::kText, "the error again from Finish");
+  Check(sink.EmptyWrites() == 0, "no empty pieces");
+  if (sink.Failed()) {
+    Check(error == FailingSink::kFullText, "the consumer's error, unchanged");
+    Check(encoder.Write(bytes) == FailingSink::kFullText, "the error again from Write");
+    Check(encoder.Finish() == FailingSink::kFullText, "the error again from Finish");
     return 0;
   }
   Check(!error.Failed(), "success when the consumer succeeded");
   std::vector<std::uint8_t> back;
   std::string why;
-  if (!zlibref::Inflate(sink.out, back, why)) std::fprintf(stderr, "%s\n", why.c_str());
+  if (!zlibref::Inflate(sink.Bytes(), back, why)) std::fprintf(stderr, "%s\n", why.c_str());
   Check(back == input, "inflate gives back the input");
   if ((flags & 1) != 0) {
-    Check(sink.out == zlibref::Deflate(input), "with zlib's hash, zlib's very stream");
+    Check(sink.Bytes() == zlibref::Deflate(input), "with zlib's hash, zlib's very stream");
   }
   if (k != 0) {
-    Collect whole(SIZE_MAX);
+    auto whole = FailingSink::PastBytes(FailingSink::kNoLimit, Fault);
     deflate::Encoder one = deflate::internal::TestSeam::NewEncoder(whole, settings);
     Check(!one.Write(input).Failed() && !one.Finish().Failed(), "one write succeeds");
-    Check(whole.out == sink.out, "the stream of one write, however the writes are split");
+    Check(whole.Bytes() == sink.Bytes(), "the stream of one write, however the writes are split");
   }
   return 0;
 }

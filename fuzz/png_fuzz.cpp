@@ -18,37 +18,15 @@
 #include "fuzz/check.h"
 #include "png/png.h"
 #include "png/testing/filter_reference.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/png_reader.h"
 
 namespace {
 
 using fuzz::Check;
+using testsupport::FailingSink;
 
-// Keeps what it is given; with a limit, the write that would go past it fails
-// and any later write is a fault of the encoder.
-class MemorySink final : public png::Sink {
- public:
-  explicit MemorySink(std::size_t limit) : limit_(limit) {}
-
-  base::Error Write(std::span<const std::uint8_t> bytes) override {
-    Check(!failed_, "no write after a failed one");
-    if (bytes.size() > limit_ - bytes_.size()) {
-      failed_ = true;
-      return kFullText;
-    }
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    return {};
-  }
-
-  static constexpr const char* kFullText = "write fuzz.png: disk full\n";
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  bool Failed() const { return failed_; }
-
- private:
-  std::size_t limit_;
-  std::vector<std::uint8_t> bytes_;
-  bool failed_ = false;
-};
+void Fault(const char* what) { Check(false, what); }
 
 std::uint8_t Unpremultiplied(std::uint32_t v, std::uint32_t a) {
   return static_cast<std::uint8_t>(((v * 257) * 65535 / (a * 257)) >> 8);
@@ -122,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   const std::size_t width = 1 + (std::size_t{data[1]} << 8 | data[2]) % 512;
   const std::size_t height = 1 + data[3] % 64;
-  const std::size_t limit = (flags & 4) != 0 ? (std::size_t{data[4]} << 8 | data[5]) * 4 : SIZE_MAX;
+  const std::size_t limit =
+      (flags & 4) != 0 ? (std::size_t{data[4]} << 8 | data[5]) * 4 : FailingSink::kNoLimit;
   const std::span<const std::uint8_t> bytes(data + kHeader, size - kHeader);
   const bool noise = (flags & 8) != 0;
 
@@ -149,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  MemorySink sink(limit);
+  auto sink = FailingSink::PastBytes(limit, Fault);
   const png::ImageView image{.pixels = pixels.data(),
                              .width = static_cast<std::int64_t>(width),
                              .height = static_cast<std::int64_t>(height),
                              .stride = stride};
   const base::Error error = png::Encode(image, sink);
   if (sink.Failed()) {
-    Check(error == MemorySink::kFullText, "the sink's error, unchanged");
+    Check(error == FailingSink::kFullText, "the sink's error, unchanged");
     return 0;
   }
   Check(!error.Failed(), "success when every write succeeded");

@@ -8,7 +8,7 @@
 
 #include "base/panic.h"
 #include "tests/support/png_reader.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace app {
 namespace {

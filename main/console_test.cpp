@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace app {
 namespace {

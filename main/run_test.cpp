@@ -10,7 +10,7 @@
 #include "base/panic.h"
 #include "main/capture_screen.h"
 #include "main/testing/test_console.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace app {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "file/targetfile.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace app {
 namespace {

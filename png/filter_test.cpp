@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "base/cpu.h"
 #include "png/fast_paths.h"
 #include "png/filter_fast.h"
 #include "png/pixels.h"
 #include "png/row_buffer.h"
 #include "png/testing/encode_reference.h"
 #include "png/testing/filter_reference.h"
+#include "tests/support/code_paths.h"
 #include "tests/support/test_images.h"
 
 namespace png {
@@ -106,23 +106,13 @@ TEST(FilterChoice, CheapestWinsAndTiesGoToTheEarlierCandidate) {
   }
 }
 
+using testsupport::CodePath;
+using testsupport::CodePaths;
+
 using FastFilterRow = Filter (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::size_t,
                                  std::uint8_t*);
 using FastApply = void (*)(Filter, const std::uint8_t*, const std::uint8_t*, std::size_t,
                            std::size_t, std::uint8_t*);
-
-struct CodePath {
-  const char* name;
-  FastFilterRow filterRow;
-  FastApply apply;
-};
-
-std::vector<CodePath> CodePaths() {
-  std::vector<CodePath> paths = {{"sse2", fast::FilterRowSse2, fast::ApplyFilterSse2},
-                                 {"dispatch", fast::FilterRow, nullptr}};
-  if (base::HasAvx2()) paths.push_back({"avx2", fast::FilterRowAvx2, fast::ApplyFilterAvx2});
-  return paths;
-}
 
 // A row in a RowBuffer, with noise after its end that the fast code must not
 // count.
@@ -141,11 +131,12 @@ void ExpectFastMatchesReference(const Bytes& cur, const Bytes& prev, std::size_t
   const Filter expected = reference::ChooseFilter(cur, prev, bpp);
   const Bytes filtered = reference::FilterRow(expected, cur, prev, bpp);
   const PaddedRow curRow(cur, rng), prevRow(prev, rng);
-  for (const CodePath& path : CodePaths()) {
+  for (const CodePath<FastFilterRow>& path :
+       CodePaths<FastFilterRow>(fast::FilterRowSse2, fast::FilterRowAvx2, fast::FilterRow)) {
     SCOPED_TRACE(path.name);
     RowBuffer out(cur.size());
     const Filter chosen =
-        path.filterRow(curRow.buffer.data(), prevRow.buffer.data(), cur.size(), bpp, out.data());
+        path.run(curRow.buffer.data(), prevRow.buffer.data(), cur.size(), bpp, out.data());
     ASSERT_EQ(chosen, expected);
     ASSERT_EQ(Bytes(out.data(), out.data() + cur.size()), filtered);
   }
@@ -197,11 +188,11 @@ TEST(FastFilter, PaethAndAverageAgreeOnEveryNeighbourhood) {
     const PaddedRow curRow(cur, rng), prevRow(prev, rng);
     for (const Filter filter : {Filter::Paeth, Filter::Average}) {
       const Bytes expected = reference::FilterRow(filter, cur, prev, 4);
-      for (const CodePath& path : CodePaths()) {
-        if (path.apply == nullptr) continue;
+      for (const CodePath<FastApply>& path :
+           CodePaths<FastApply>(fast::ApplyFilterSse2, fast::ApplyFilterAvx2)) {
         SCOPED_TRACE(std::string(path.name) + ", c = " + std::to_string(c));
         RowBuffer out(n);
-        path.apply(filter, curRow.buffer.data(), prevRow.buffer.data(), n, 4, out.data());
+        path.run(filter, curRow.buffer.data(), prevRow.buffer.data(), n, 4, out.data());
         ASSERT_EQ(std::memcmp(out.data(), expected.data(), n), 0);
       }
     }
@@ -229,9 +220,8 @@ TEST(FastPixels, UnpremultiplyMatchesTheReferenceForEveryColourAndAlpha) {
 
 TEST(FastPixels, DropAlphaKeepsTheColourBytes) {
   using DropAlphaFunction = bool (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
-  std::vector<std::pair<const char*, DropAlphaFunction>> paths = {{"sse2", fast::DropAlphaSse2},
-                                                                  {"dispatch", fast::DropAlpha}};
-  if (base::HasAvx2()) paths.emplace_back("avx2", fast::DropAlphaAvx2);
+  const auto paths =
+      CodePaths<DropAlphaFunction>(fast::DropAlphaSse2, fast::DropAlphaAvx2, fast::DropAlpha);
   std::mt19937 rng(3);
   for (std::size_t width = 1; width <= 1100; width += width < 40 ? 1 : 97) {
     Bytes rgba(width * 4);
@@ -285,6 +275,37 @@ TEST(FastPixels, IsOpaqueFindsAnyAlphaBelow255) {
     big.pixels[at] = 0;
     EXPECT_FALSE(fast::IsOpaque(big.View())) << at;
     big.pixels[at] = 255;
+  }
+}
+
+// Each path's alpha check alone (IsOpaque above takes one of them), on runs
+// of every length around its steps of four vectors and its checkpoints every
+// 4 KiB, with colour bytes of any value and one alpha byte below 255
+// anywhere.
+TEST(FastPixels, AlphaCheckOfEachPathFindsAnyAlphaBelow255) {
+  using AlphaCheck = bool (*)(const std::uint8_t*, std::size_t);
+  const auto paths = CodePaths<AlphaCheck>(fast::AlphaAllOpaqueSse2, fast::AlphaAllOpaqueAvx2);
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 80; ++n) lengths.push_back(n);
+  for (const std::size_t n : {1023, 1024, 1025, 2047, 2048, 2049, 5000}) lengths.push_back(n);
+  std::mt19937 rng(4);
+  for (const std::size_t pixels : lengths) {
+    Bytes rgba(pixels * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(rng());
+    }
+    std::vector<std::size_t> below;
+    for (std::size_t x = 0; x < pixels; x += pixels <= 80 ? 1 : 7) below.push_back(x);
+    if (pixels > 0) below.push_back(pixels - 1);
+    for (const auto& [name, allOpaque] : paths) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(pixels) + " pixels");
+      ASSERT_TRUE(allOpaque(rgba.data(), rgba.size()));
+      for (const std::size_t x : below) {
+        rgba[4 * x + 3] = 254;
+        ASSERT_FALSE(allOpaque(rgba.data(), rgba.size())) << "pixel " << x;
+        rgba[4 * x + 3] = 255;
+      }
+    }
   }
 }
 

@@ -11,14 +11,15 @@
 #include "deflate/testing/zlib_reference.h"
 #include "png/chunk_writer.h"
 #include "png/testing/test_crc.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/noise.h"
 #include "tests/support/test_images.h"
 
 namespace png {
 namespace {
 
-using test::FailingSink;
 using test::MemorySink;
+using testsupport::FailingSink;
 using testsupport::Noise;
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
@@ -130,7 +131,7 @@ TEST(IdatChunker, FirstFailedWriteIsSticky) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string error = "write out.png: disk full\n";
-    FailingSink sink(c.failAt, error);
+    auto sink = FailingSink::AtWrite(c.failAt, [](const char* what) { ADD_FAILURE() << what; });
     ChunkWriter out(sink);
     if (c.failBeforeStream) {
       EXPECT_EQ(out.WriteBytes(stream), error);
@@ -154,10 +155,10 @@ TEST(IdatChunker, FirstFailedWriteIsSticky) {
       EXPECT_EQ(firstFailure, 0u);
     }
     for (std::size_t i = firstFailure; i < results.size(); ++i) EXPECT_EQ(results[i], error);
-    EXPECT_EQ(sink.calls, c.failAt);
+    EXPECT_EQ(sink.Writes(), c.failAt);
 
     std::vector<std::uint8_t> data;
-    const std::vector<std::uint32_t> lengths = ReadChunks(sink.written, data);
+    const std::vector<std::uint32_t> lengths = ReadChunks(sink.Bytes(), data);
     EXPECT_EQ(lengths, std::vector<std::uint32_t>(c.failBeforeStream ? 0 : c.failAt - 1, kFull));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), stream.begin()));
   }

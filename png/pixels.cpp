@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cpu.h"
+#include "base/simd.h"
 #include "png/fast_paths.h"
 
 namespace png::fast {
@@ -23,46 +24,53 @@ bool TailOpaque(const std::uint8_t* rgba, std::size_t from, std::size_t bytes) {
   return true;
 }
 
-bool AlphaAllOpaqueSse2(const std::uint8_t* rgba, std::size_t bytes) {
-  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  std::size_t i = 0;
-  while (i + 64 <= bytes) {
-    __m128i all = _mm_set1_epi8(-1);
-    const std::size_t end = std::min(bytes & ~std::size_t{63}, i + kCheckEvery);
-    for (; i < end; i += 64) {
-      const auto* p = reinterpret_cast<const __m128i*>(rgba + i);
-      all = _mm_and_si128(
-          all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                             _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) != 0xFFFF) {
-      return false;
-    }
-  }
-  return TailOpaque(rgba, i, bytes);
+namespace sse2 {
+
+using namespace base::sse2;
+
+// One vector a step: four made the drop about 5 % slower on 4K rows.
+constexpr std::size_t kStoresAStep = 1;
+
+// Per 64-bit lane (two pixels) the six colour bytes are gathered at the
+// lane's bottom, then the upper lane is moved down next to the lower one.
+S2P_ALWAYS_INLINE Vec PackRgb(Vec v) {
+  const Vec firstPixel = _mm_set1_epi64x(0x0000000000FFFFFF);
+  const Vec secondPixel = _mm_set1_epi64x(0x0000FFFFFF000000);
+  const Vec lowLane = _mm_set_epi64x(0, -1);
+  const Vec lanes =
+      _mm_or_si128(_mm_and_si128(v, firstPixel), _mm_and_si128(_mm_srli_epi64(v, 8), secondPixel));
+  return _mm_or_si128(_mm_and_si128(lanes, lowLane),
+                      _mm_srli_si128(_mm_andnot_si128(lowLane, lanes), 2));
 }
 
-S2P_TARGET_AVX2 bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba, std::size_t bytes) {
-  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  std::size_t i = 0;
-  while (i + 128 <= bytes) {
-    __m256i all = _mm256_set1_epi8(-1);
-    const std::size_t end = std::min(bytes & ~std::size_t{127}, i + kCheckEvery);
-    for (; i < end; i += 128) {
-      const auto* p = reinterpret_cast<const __m256i*>(rgba + i);
-      all = _mm256_and_si256(
-          all,
-          _mm256_and_si256(_mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
-                           _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3))));
-    }
-    if (!_mm256_testc_si256(all, alphaBits)) return false;
-  }
-  return TailOpaque(rgba, i, bytes);
+#include "png/pixels_simd.inc"
+
+}  // namespace sse2
+
+S2P_AVX2_BEGIN
+
+namespace avx2 {
+
+using namespace base::avx2;
+
+// Four vectors a step keep enough loads in flight to run at the speed of
+// memory.
+constexpr std::size_t kStoresAStep = 4;
+
+// Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
+// halves' colour bytes are joined into 24.
+S2P_ALWAYS_INLINE Vec PackRgb(Vec v) {
+  const Vec gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1,
+                                      2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const Vec join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);
 }
 
-bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
-  return base::HasAvx2() ? AlphaAllOpaqueAvx2(rgba, bytes) : AlphaAllOpaqueSse2(rgba, bytes);
-}
+#include "png/pixels_simd.inc"
+
+}  // namespace avx2
+
+S2P_AVX2_END
 
 // ceil(2^32 / a): (x * m) >> 32 is x / a, rounded down, for every x below
 // 2^24, since x * (m * a - 2^32) < 2^24 * a <= 2^32.
@@ -75,64 +83,29 @@ constexpr std::array<std::uint64_t, 256> kReciprocal = MakeReciprocals();
 
 }  // namespace
 
+bool AlphaAllOpaqueSse2(const std::uint8_t* rgba, std::size_t bytes) {
+  return sse2::AlphaAllOpaque(rgba, bytes);
+}
+
+S2P_TARGET_AVX2 bool AlphaAllOpaqueAvx2(const std::uint8_t* rgba, std::size_t bytes) {
+  return avx2::AlphaAllOpaque(rgba, bytes);
+}
+
 bool DropAlphaSse2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
-  // Per 64-bit lane (two pixels) the six colour bytes are gathered at the
-  // lane's bottom, then the upper lane is moved down next to the lower one.
-  const __m128i firstPixel = _mm_set1_epi64x(0x0000000000FFFFFF);
-  const __m128i secondPixel = _mm_set1_epi64x(0x0000FFFFFF000000);
-  const __m128i lowLane = _mm_set_epi64x(0, -1);
-  __m128i all = _mm_set1_epi8(-1);
-  std::size_t x = 0;
-  for (; x + 4 <= width; x += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
-    all = _mm_and_si128(all, v);
-    const __m128i lanes = _mm_or_si128(_mm_and_si128(v, firstPixel),
-                                       _mm_and_si128(_mm_srli_epi64(v, 8), secondPixel));
-    const __m128i packed = _mm_or_si128(_mm_and_si128(lanes, lowLane),
-                                        _mm_srli_si128(_mm_andnot_si128(lowLane, lanes), 2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), packed);
-  }
-  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  bool opaque =
-      _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) == 0xFFFF;
-  for (; x < width; ++x) {
-    std::memcpy(out + 3 * x, rgba + 4 * x, 3);
-    opaque = opaque && rgba[4 * x + 3] == 255;
-  }
-  return opaque;
+  return sse2::DropAlpha(rgba, width, out);
 }
 
 S2P_TARGET_AVX2 bool DropAlphaAvx2(const std::uint8_t* rgba, std::size_t width, std::uint8_t* out) {
-  // Within each 128-bit half: 12 colour bytes, then 4 unused; then the two
-  // halves' colour bytes are joined into 24. Four vectors a step keep enough
-  // loads in flight to run at the speed of memory.
-  const __m256i gather = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
-                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-  __m256i all = _mm256_set1_epi8(-1);
-  std::size_t x = 0;
-  for (; x + 32 <= width; x += 32) {
-    const auto* in = reinterpret_cast<const __m256i*>(rgba + 4 * x);
-    for (int k = 0; k < 4; ++k) {
-      const __m256i v = _mm256_loadu_si256(in + k);
-      all = _mm256_and_si256(all, v);
-      const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x + std::size_t{24} * k), packed);
-    }
-  }
-  for (; x + 8 <= width; x += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgba + 4 * x));
-    all = _mm256_and_si256(all, v);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, gather), join);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), packed);
-  }
-  bool opaque = _mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
-  for (; x < width; ++x) {
-    std::memcpy(out + 3 * x, rgba + 4 * x, 3);
-    opaque = opaque && rgba[4 * x + 3] == 255;
-  }
-  return opaque;
+  return avx2::DropAlpha(rgba, width, out);
 }
+
+namespace {
+
+bool AlphaAllOpaque(const std::uint8_t* rgba, std::size_t bytes) {
+  return base::HasAvx2() ? AlphaAllOpaqueAvx2(rgba, bytes) : AlphaAllOpaqueSse2(rgba, bytes);
+}
+
+}  // namespace
 
 bool IsOpaque(const ImageView& image) {
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;

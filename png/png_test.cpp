@@ -11,6 +11,7 @@
 #include "png/stream.h"
 #include "png/testing/encode_reference.h"
 #include "png/testing/filter_reference.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/test_images.h"
 
@@ -303,11 +304,12 @@ TEST(Encode, FirstFailedWriteStopsAllOutput) {
   for (int failAt = 1; failAt <= whole.calls; ++failAt) {
     SCOPED_TRACE("failing write " + std::to_string(failAt));
     const std::string error = "write out.png: disk full " + std::to_string(failAt) + "\n";
-    test::FailingSink sink(failAt, error);
+    auto sink = testsupport::FailingSink::AtWrite(
+        failAt, [](const char* what) { ADD_FAILURE() << what; }, error);
     EXPECT_EQ(Encode(image.View(), sink), error);
-    EXPECT_EQ(sink.calls, failAt);
-    ASSERT_LE(sink.written.size(), whole.bytes.size());
-    EXPECT_TRUE(std::equal(sink.written.begin(), sink.written.end(), whole.bytes.begin()));
+    EXPECT_EQ(sink.Writes(), failAt);
+    ASSERT_LE(sink.Bytes().size(), whole.bytes.size());
+    EXPECT_TRUE(std::equal(sink.Bytes().begin(), sink.Bytes().end(), whole.bytes.begin()));
   }
 }
 

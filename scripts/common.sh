@@ -6,7 +6,8 @@
 #                             $S2P_LOG_DIR/packages.log, and its tail to
 #                             standard error when the install fails
 #   start_xvfb                a virtual X display of its own; exports DISPLAY
-#   start_wine                the Wine prefix and a persistent Wine server
+#   start_wine                the Wine prefix and a persistent Wine server;
+#                             exports WINEPREFIX, and TMPDIR beside it
 #   track_pid PID             a process of the caller's to stop at the end
 #   untrack_pid PID           one that the caller has waited for itself
 #   configure_preset P DIR    configures the CMake preset P in the build tree DIR
@@ -146,6 +147,7 @@ run_fuzzer() {
 
 S2P_XVFB_PID=
 S2P_WINESERVER_PID=
+S2P_WINESERVER_FOLDER=
 S2P_CHILD_PIDS=()
 
 # Stops the process at the end, before the Wine server and the display.
@@ -191,6 +193,12 @@ start_wine() {
   export WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and their installers ask.
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Debian's Wine makes its server's folder (wine-XXXXXX/server-...) in
+  # TMPDIR and leaves it there when the server ends. Beside the prefix, it
+  # stays out of the system's temporary folder whatever ends the run, even
+  # if a Wine process on its way out starts a server after the cleanup.
+  export TMPDIR="${WINEPREFIX%/}-tmp"
+  mkdir -p "$TMPDIR"
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     s2p_log "creating the Wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -202,19 +210,23 @@ start_wine() {
   # prefix, this one exits at once and the running one is left alone, now and
   # at the end.
   setsid -w wineserver -f -p </dev/null >/dev/null 2>&1 &
-  local pid=$! server tries=0
+  local pid=$! server tries=0 folder=
   # Wait for its socket, or the first program would start a server of its own.
   # The server works in its own folder, where it makes the socket; setsid
   # runs it as a child of its own only when it has to fork.
-  until [[ -S /proc/$pid/cwd/socket ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
-    for server in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
-      [[ -S /proc/$server/cwd/socket ]] && break 2
+  until [[ -n $folder ]] || ! kill -0 "$pid" 2>/dev/null || ((++tries > 200)); do
+    for server in "$pid" $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      if [[ -S /proc/$server/cwd/socket ]]; then
+        folder=$(readlink "/proc/$server/cwd")
+        break
+      fi
     done
-    sleep 0.05
+    [[ -n $folder ]] || sleep 0.05
   done
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   if kill -0 "$pid" 2>/dev/null; then
     S2P_WINESERVER_PID=$pid
+    S2P_WINESERVER_FOLDER=$folder
     s2p_log "Wine server pid $pid for $WINEPREFIX"
   else
     s2p_log "using the Wine server already running for $WINEPREFIX"
@@ -230,6 +242,21 @@ s2p_cleanup() {
   if [[ -n $S2P_WINESERVER_PID ]] && kill -0 "$S2P_WINESERVER_PID" 2>/dev/null; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wait "$S2P_WINESERVER_PID" 2>/dev/null || true
+    # A Wine process still on its way out as the server went starts a server
+    # of its own, which ends a moment later: waited for too.
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+  fi
+  # The ended server leaves its folder, with the lock it held:
+  # server-DEVICE-INODE (of the prefix) in Wine's folder for the servers,
+  # /tmp/.wine-UID, or with Debian's Wine wine-XXXXXX in TMPDIR, named in the
+  # prefix's file "wineserver" and made again when it is missing. Both go,
+  # Wine's folder only when no other server's is left in it.
+  if [[ -n $S2P_WINESERVER_FOLDER && -d $S2P_WINESERVER_FOLDER ]] &&
+    ! kill -0 "$S2P_WINESERVER_PID" 2>/dev/null; then
+    rm -f "$S2P_WINESERVER_FOLDER/lock" "$S2P_WINESERVER_FOLDER/socket"
+    if rmdir "$S2P_WINESERVER_FOLDER" 2>/dev/null; then
+      rmdir "$(dirname "$S2P_WINESERVER_FOLDER")" 2>/dev/null || true
+    fi
   fi
   if [[ -n $S2P_XVFB_PID ]] && kill -0 "$S2P_XVFB_PID" 2>/dev/null; then
     kill "$S2P_XVFB_PID" 2>/dev/null || true

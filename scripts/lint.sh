@@ -7,6 +7,13 @@
 #
 #   scripts/lint.sh [BUILD_DIR]    (default: build/native; it must be configured)
 #
+# Not run again while nothing it reads has changed since its last clean run:
+# the sources, the headers the native build generates, its settings, this
+# script, the compile commands, and the versions of its tools and of the
+# libraries whose headers it reads. It then says so and ends as that run did,
+# in a second instead of minutes. The stamp of the clean run is lint.clean in
+# the build folder; S2P_RECHECK=1 checks all the same.
+#
 # S2P_JOBS sets how many files are checked at once (default: nproc).
 set -uo pipefail
 
@@ -35,6 +42,19 @@ fi
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 failed=0
 
+stamp=$buildDir/lint.clean
+key=$({
+  git ls-files -z '*.cpp' '*.h' '*.inc' '*.in' | xargs -0 sha256sum
+  find "$buildDir/generated" -type f -print0 2>/dev/null | sort -z | xargs -0 -r sha256sum
+  sha256sum .clang-tidy .clang-format scripts/lint.sh "$buildDir/compile_commands.json"
+  dpkg-query -W clang-format-14 clang-tidy-16 libstdc++-12-dev libgtest-dev zlib1g-dev libpng-dev
+} 2>&1 | sha256sum | cut -c 1-64)
+if [[ ${S2P_RECHECK:-} != 1 && -f $stamp && $(head -n 1 "$stamp") == "$key" ]]; then
+  echo "lint: nothing it reads has changed since its clean run; $(sed -n 2p "$stamp")"
+  exit 0
+fi
+rm -f "$stamp"
+
 unformatted=()
 for source in "${sources[@]}"; do
   "$format" --dry-run -Werror "$source" >/dev/null 2>&1 || unformatted+=("$source")
@@ -50,16 +70,16 @@ fi
 # them. Files of the Windows build alone are left to its compiler.
 # The static analyzer of .clang-tidy runs on the product's sources only: on
 # the tests it took most of the time (GoogleTest's macros expand into much
-# for it to walk) and found nothing there. Test-only sources are the tests,
-# the test helpers under tests/ and in the modules' testing/ folders, and the
-# stand-in of the Windows API.
+# for it to walk) and found nothing there. Test-only sources are the tests
+# and what lies under tests/ and in the modules' testing/ folders, the
+# stand-in of the Windows API among them.
 product=()
 testOnly=()
 for source in "${sources[@]}"; do
   [[ $source == *.cpp ]] || continue
   grep -qF "\"file\": \"$root/$source\"" "$buildDir/compile_commands.json" || continue
   case $source in
-    *_test.cpp | tests/* | */testing/* | winapi/winapi_fake*) testOnly+=("$source") ;;
+    *_test.cpp | tests/* | */testing/*) testOnly+=("$source") ;;
     *) product+=("$source") ;;
   esac
 done
@@ -90,8 +110,10 @@ if [[ -n $findings ]]; then
 fi
 
 if ((failed == 0)); then
-  echo "lint: ${#sources[@]} files checked, none that clang-format would change;" \
-    "$((${#product[@]} + ${#testOnly[@]})) sources checked by clang-tidy, the product's" \
-    "${#product[@]} by its static analyzer too, no finding"
+  summary="${#sources[@]} files checked, none that clang-format would change;\
+ $((${#product[@]} + ${#testOnly[@]})) sources checked by clang-tidy, the product's\
+ ${#product[@]} by its static analyzer too, no finding"
+  echo "lint: $summary"
+  printf '%s\n%s\n' "$key" "$summary" >"$stamp"
 fi
 exit "$failed"

@@ -13,12 +13,20 @@
 #
 #   N passed, N failed, N skipped
 #
-# Before it, one line a phase as the phase ends, with its time: the install,
-# each build, each build's tests (and each skipped case with the reason it
-# gave), the fuzz targets, the lint check and the whole run. What the builds,
-# tests, lint and fuzz targets print goes to one log each in the build tree's
-# logs/test/, which the next run empties; a phase that fails prints its log's
-# path and end.
+# Before it, a line as each phase starts and one as it ends, with its time:
+# the install, each build, each build's tests, the fuzz targets, the lint
+# check and the whole run; then the skipped cases, each reason once with the
+# cases and builds that gave it. What the builds, tests, lint and fuzz
+# targets print goes to one log each in the build tree's logs/test/, which
+# the next run empties; a phase that fails prints its log's path and end.
+#
+# A repeat is cheap where nothing has changed: the builds rebuild only what
+# changed, the lint check is not run again while nothing it reads has changed
+# since its last clean run (scripts/lint.sh), and neither is a fuzz target
+# whose program and time are those of its last clean run. The tests always
+# run: what they check, the program under Wine on a display, is there only
+# while they run. S2P_RECHECK=1 runs the lint check and the fuzz targets
+# again all the same.
 #
 # S2P_BUILD_DIR puts the build trees elsewhere (default: build, which holds
 # one folder a preset, and logs/); S2P_FUZZ_SECONDS sets the time of each
@@ -51,9 +59,10 @@ s2p_log "the output of the builds, tests, lint and fuzz targets goes to $logs"
 # Configures and builds one preset. A failure counts as one failed test.
 build() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/build-$1.log start=$SECONDS
+  s2p_log "$preset: building in $dir"
   if configure_preset "$preset" "$dir" >"$log" 2>&1 &&
     cmake --build "$dir" -j "$S2P_JOBS" >>"$log" 2>&1; then
-    phase_done "$preset" "built in $dir" "$start"
+    phase_done "$preset" "built" "$start"
     return 0
   fi
   s2p_show_log "$log"
@@ -90,6 +99,36 @@ gtest_counts() {
   ' "$1"
 }
 
+# The skipped cases of the whole run, told once at its end: the reasons in
+# the order they first came, and for each the cases that gave it, each with
+# the builds it was skipped in.
+skipReasons=()
+declare -A skipCases=() skipBuilds=()
+
+# Records that CASE of the build BUILD was skipped for REASON.
+record_skip() {
+  local build=$1 case=$2 reason=$3
+  [[ -n ${skipCases[$reason]+set} ]] || { skipReasons+=("$reason"); skipCases[$reason]=; }
+  if [[ -z ${skipBuilds[$reason|$case]+set} ]]; then
+    skipCases[$reason]+="$case"$'\n'
+    skipBuilds[$reason|$case]=$build
+  else
+    skipBuilds[$reason|$case]+=", $build"
+  fi
+}
+
+print_skips() {
+  local reason case
+  ((${#skipReasons[@]} > 0)) || return 0
+  s2p_log "skipped, each reason once, with the cases that gave it:"
+  for reason in "${skipReasons[@]}"; do
+    s2p_log "  $reason:"
+    while IFS= read -r case; do
+      [[ -n $case ]] && s2p_log "    $case (${skipBuilds[$reason|$case]})"
+    done <<<"${skipCases[$reason]}"
+  done
+}
+
 # Runs one build's tests and adds their counts: GoogleTest's where a test
 # printed its summary, otherwise ctest's verdict. Their phase began at START,
 # a value of $SECONDS: the Windows tests' with the display and Wine.
@@ -97,6 +136,7 @@ run_ctest() {
   local preset=$1 dir=$buildRoot/$1 log=$logs/test-$1.log start=$2
   shift 2
   local passedBefore=$passed failedBefore=$failed skippedBefore=$skipped
+  s2p_log "$preset tests: running"
   ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1
   local status=$? counts
   counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
@@ -113,15 +153,12 @@ run_ctest() {
   while read -r name; do verdict[$name]=skipped; done < <(
     sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$log")
   local -A summary=()
-  local p s f rest skips=()
+  local p s f rest
   while read -r name p s f; do
     if [[ $p != skipped ]]; then
       summary[$name]="$p $s $f"
-    elif [[ $name == "$s" ]]; then
-      # A native case is a ctest test of its own name.
-      skips+=("skipped $s: $f")
     else
-      skips+=("skipped $s of $name: $f")
+      record_skip "$preset" "$s" "$f"
     fi
   done < <(gtest_counts "$dir/Testing/Temporary/LastTest.log")
   local total=${counts##* } seen=0
@@ -146,8 +183,6 @@ run_ctest() {
   ((status == 0 || bad > 0)) || ((++failed))
   phase_done "$preset tests" "$((passed - passedBefore)) passed, $((failed - failedBefore)) failed,\
  $((skipped - skippedBefore)) skipped" "$start"
-  local skip
-  for skip in "${skips[@]}"; do s2p_log "  $skip"; done
   ((failed == failedBefore)) || s2p_show_log "$log"
 }
 
@@ -197,14 +232,32 @@ if build windows-clang; then
 fi
 
 # Two targets at a time, each on a processor of its own where there are two.
+# A target whose program and time are those of its last clean run is not run
+# again: with nothing changed, a run would only search on where the last one
+# stopped, which a longer run of scripts/fuzz.sh does better. Its stamp in
+# the fuzz tree holds the program's checksum and time, then the inputs run.
 if ((fuzzSeconds > 0)) && build fuzz; then
   phaseStart=$SECONDS
   targets=()
   for source in fuzz/*_fuzz.cpp; do
     [[ -e $source ]] && targets+=("$(basename "$source" _fuzz.cpp)")
   done
-  for ((i = 0; i < ${#targets[@]}; i += 2)); do
-    pair=("${targets[@]:i:2}")
+  s2p_log "fuzz: ${#targets[@]} targets for ${fuzzSeconds}s each, two at a time"
+  fuzzKey() { echo "$(sha256sum <"$buildRoot/fuzz/${1}_fuzz" | cut -c 1-64) ${fuzzSeconds}s"; }
+  toRun=()
+  for target in "${targets[@]}"; do
+    stamp=$buildRoot/fuzz/$target.clean
+    if [[ ${S2P_RECHECK:-} != 1 && -f $stamp && $(head -n 1 "$stamp") == "$(fuzzKey "$target")" ]]; then
+      ((++passed))
+      s2p_log "  fuzz target $target: unchanged since its clean run of $(sed -n 2p "$stamp")" \
+        "inputs, not run again"
+    else
+      rm -f "$stamp"
+      toRun+=("$target")
+    fi
+  done
+  for ((i = 0; i < ${#toRun[@]}; i += 2)); do
+    pair=("${toRun[@]:i:2}")
     pids=()
     for target in "${pair[@]}"; do
       run_fuzzer "$buildRoot/fuzz" "$target" "$fuzzSeconds" >"$logs/fuzz-$target.log" 2>&1 &
@@ -216,6 +269,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
       if wait "${pids[j]}"; then
         ((++passed))
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        printf '%s\n%s\n' "$(fuzzKey "$target")" "${runs:-?}" >"$buildRoot/fuzz/$target.clean"
         s2p_log "  fuzz target $target: ${runs:-?} inputs, no fault"
       else
         s2p_show_log "$log"
@@ -224,7 +278,7 @@ if ((fuzzSeconds > 0)) && build fuzz; then
       fi
     done
   done
-  phase_done fuzz "${#targets[@]} targets for ${fuzzSeconds}s each, two at a time" "$phaseStart"
+  phase_done fuzz "${#toRun[@]} of ${#targets[@]} targets run" "$phaseStart"
 fi
 
 # It ran beside the Windows builds; its log was last written as it ended.
@@ -243,6 +297,7 @@ if [[ -n ${lintPid:-} ]]; then
   fi
 fi
 
+print_skips
 phase_done total "logs in $logs" "$started"
 echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))

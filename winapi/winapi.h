@@ -4,7 +4,7 @@
 // program makes, named after it, with no policy of its own. Everything else
 // in the program reaches the system only through here, so the same code
 // builds against the real system (winapi_windows.cpp) and against the
-// scripted stand-in of the Linux build (winapi_fake.cpp).
+// scripted stand-in of the Linux build (testing/winapi_fake.cpp).
 //
 // A call whose failure the program reports returns its raw result together
 // with the last-error code, read inside the binding right after the call, so

@@ -46,8 +46,7 @@ TEST(ManifestTest, TheManifestMakesTheProcessPerMonitorDpiAware) {
   EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
             DPI_AWARENESS_PER_MONITOR_AWARE);
   if (testsupport::RunsUnderWine()) {
-    GTEST_SKIP() << "Wine reports per-monitor DPI awareness with or without a manifest, so "
-                    "this cannot show that the manifest is what makes the process aware";
+    GTEST_SKIP() << "Wine makes every process per-monitor DPI aware, manifest or not";
   }
 }
 

@@ -1,5 +1,7 @@
 // The exe as a user gets it: unpacked from the release zip (which the
-// package_zip test makes), run from there for its version and a real capture.
+// package_zip test makes), run from there for its version and a real capture,
+// and run as the first example of the README.txt beside it says, word for
+// word, in a console in that folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,7 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::ProcessResult;
 
-std::u16string UnpackedExe() { return testsupport::WindowsPath(S2P_UNPACKED_EXE); }
+// The folder that the zip unpacks into.
+std::filesystem::path UnpackedFolder() {
+  return std::filesystem::path(testsupport::WindowsPath(S2P_UNPACKED_DIR));
+}
+
+std::u16string UnpackedExe() { return (UnpackedFolder() / "screen2png.exe").u16string(); }
 
 ProcessResult RunUnpacked(const std::u16string& commandLine,
                           const testsupport::ScratchFolder* folder = nullptr) {
@@ -30,6 +37,28 @@ ProcessResult RunUnpacked(const std::u16string& commandLine,
                                         folder == nullptr ? u"" : folder->Text());
   EXPECT_TRUE(result.has_value()) << result.error();
   return result.value_or(ProcessResult{});
+}
+
+// The decoded PNG file at path, or why it is none.
+base::Result<testsupport::DecodedPng> ReadPngFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  return testsupport::ReadPng(bytes);
+}
+
+// The first command of the README's "How to run it": the first line after
+// that heading that is indented by two blanks, without them.
+std::string FirstExample() {
+  std::ifstream file(UnpackedFolder() / "README.txt", std::ios::binary);
+  std::string line;
+  bool inSection = false;
+  while (std::getline(file, line)) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line == "How to run it") inSection = true;
+    if (inSection && line.starts_with("  ") && !line.starts_with("   ")) return line.substr(2);
+  }
+  return "";
 }
 
 const auto* const patternOnScreen =
@@ -48,10 +77,7 @@ TEST(Package, TheUnpackedExeCapturesTheScreen) {
   EXPECT_EQ(result.out + result.err, "");
   ASSERT_EQ(result.exitCode, 0u);
 
-  std::ifstream file(folder.Path() / "shot.png", std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                        std::istreambuf_iterator<char>()};
-  const auto png = testsupport::ReadPng(bytes);
+  const auto png = ReadPngFile(folder.Path() / "shot.png");
   ASSERT_TRUE(png.has_value()) << png.error();
   ASSERT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
   ASSERT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
@@ -69,6 +95,30 @@ TEST(Package, TheUnpackedExeCapturesTheScreen) {
     const testsupport::Rgb got{png->rgba[at], png->rgba[at + 1], png->rgba[at + 2]};
     EXPECT_EQ(got, testsupport::PatternPixel(x, y));
   }
+}
+
+// A newcomer's first run: a console in the unzipped folder, the command as
+// the README writes it. It names its target last, in that folder.
+TEST(Package, TheReadmesFirstExampleRunsAsWrittenInTheUnzippedFolder) {
+  const std::string example = FirstExample();
+  ASSERT_TRUE(example.starts_with(".\\screen2png ")) << "the first example: " << example;
+  const std::filesystem::path target = UnpackedFolder() / example.substr(example.rfind(' ') + 1);
+  std::filesystem::remove(target);
+  wchar_t system[MAX_PATH];
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const std::u16string cmd =
+      std::u16string(reinterpret_cast<const char16_t*>(system)) + u"\\cmd.exe";
+  const auto result =
+      testsupport::RunProcess(cmd, u"cmd /c " + std::u16string(example.begin(), example.end()), 60s,
+                              UnpackedFolder().u16string());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->out + result->err, "");
+  EXPECT_EQ(result->exitCode, 0u);
+  const auto png = ReadPngFile(target);
+  std::filesystem::remove(target);
+  ASSERT_TRUE(png.has_value()) << png.error();
+  EXPECT_EQ(png->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_EQ(png->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
 }
 
 }  // namespace

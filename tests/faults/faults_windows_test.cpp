@@ -426,7 +426,7 @@ TEST(ReadOnly, AReadOnlyTargetGivesTheOpenErrorAndStaysAsItWas) {
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "this system opens read-only files for writing (Wine running as root)";
+    GTEST_SKIP() << "Wine running as root opens read-only files for writing";
   }
   const ProcessResult result = RunProgram(u"screen2png kept.png", folder);
   EXPECT_EQ(result.exitCode, 2u);

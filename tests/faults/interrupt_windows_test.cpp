@@ -58,6 +58,14 @@ class SharedConsole : public ::testing::Environment {
 
 const auto* const sharedConsole = ::testing::AddGlobalTestEnvironment(new SharedConsole);
 
+// Why a test of event is skipped where the console cannot send it: Wine 8's
+// console sends Ctrl+C only. One text for every test that meets it.
+std::string CannotSend(DWORD event, DWORD error) {
+  return std::string("this console cannot send ") +
+         (event == CTRL_C_EVENT ? "Ctrl+C" : "Ctrl+Break") + " (error " + std::to_string(error) +
+         ")";
+}
+
 void InterruptMidRun(DWORD event) {
   const std::wstring pipe = L"\\\\.\\pipe\\s2p-interrupt-" +
                             std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(event);
@@ -126,7 +134,7 @@ void InterruptMidRun(DWORD event) {
 
   ASSERT_TRUE(connected) << "the program never opened its target: status " << status << ", " << err;
   ASSERT_TRUE(blocked) << "the run ended before the interrupt: status " << status << ", " << err;
-  if (!sent) GTEST_SKIP() << "the system cannot deliver this event: error " << sendError;
+  if (!sent) GTEST_SKIP() << CannotSend(event, sendError);
   EXPECT_TRUE(ended) << "the interrupt did not end the run";
   EXPECT_EQ(status, 2u);
   EXPECT_EQ(out, "");
@@ -164,7 +172,7 @@ bool BrokeDown(const testsupport::ProcessResult& run) {
 // anything, and none ends 0 without the file, as the system's own answer to an
 // event that no handler of the program's takes would.
 void InterruptAtDelays(DWORD event) {
-  if (!CanSend(event)) GTEST_SKIP() << "the system cannot send this event: " << GetLastError();
+  if (!CanSend(event)) GTEST_SKIP() << CannotSend(event, GetLastError());
   std::vector<int> delays;
   for (int ms = 0; ms < 100; ms += 2) delays.push_back(ms);
   for (int ms : {130, 170, 220, 300, 450, 700}) delays.push_back(ms);

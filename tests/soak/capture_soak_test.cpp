@@ -16,7 +16,7 @@
 
 #include "main/capture_screen.h"
 #include "tests/support/png_reader.h"
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 // The program's heap as the C++ allocator sees it: every operator new and
 // delete of the process, the encoder's and the deflate's buffers included.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Test-only helpers: images with varied content, sinks that record or fail.
+// Test-only helpers: images with varied content, a sink that records.
 
 #include <algorithm>
 #include <cstdint>
@@ -111,24 +111,6 @@ class MemorySink : public Sink {
   }
   std::vector<std::uint8_t> bytes;
   int calls = 0;
-};
-
-// Fails its failAt-th write (counting from 1) and any after it, recording
-// the writes that went through and the number of calls.
-class FailingSink : public Sink {
- public:
-  FailingSink(int failAt, std::string error) : failAt_(failAt), error_(std::move(error)) {}
-  base::Error Write(std::span<const std::uint8_t> data) override {
-    if (++calls >= failAt_) return error_;
-    written.insert(written.end(), data.begin(), data.end());
-    return {};
-  }
-  std::vector<std::uint8_t> written;
-  int calls = 0;
-
- private:
-  int failAt_;
-  std::string error_;
 };
 
 }  // namespace png::test

@@ -1,4 +1,4 @@
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 #include <algorithm>
 #include <cstring>

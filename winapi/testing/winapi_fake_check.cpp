@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "winapi/winapi_fake.h"
+#include "winapi/testing/winapi_fake.h"
 
 namespace winapi::fake {
 namespace {
