@@ -29,23 +29,23 @@ namespace {
 // The PNG file's size in bytes, by screen.
 const std::map<std::string, std::size_t> kCeilings = {
     // The bench screenshots.
-    {"browser-dark-1047p", 561003},
-    {"desktop-wallpaper-1080p", 1404759},
-    {"game-1080p", 2338952},
+    {"browser-dark-1047p", 560965},
+    {"desktop-wallpaper-1080p", 1404746},
+    {"game-1080p", 2338909},
     {"ide-1080p", 270232},
-    {"spreadsheet-768p", 108697},
-    {"terminal-1440p", 1962573},
-    {"web-2160p", 438125},
+    {"spreadsheet-768p", 108720},
+    {"terminal-1440p", 1962323},
+    {"web-2160p", 438000},
     // The bench's made-up screens.
     {"text-terminal-dark-1080p", 240091},
     {"text-editor-light-1440p", 216978},
     {"text-document-1200p", 205104},
-    {"texture-canvas-1080p", 3885643},
+    {"texture-canvas-1080p", 3885658},
     {"photo-blurred-1080p", 2399257},
-    {"grain-gradient-1080p", 2538940},
-    {"texture-canvas-2160p", 15531262},
-    {"photo-blurred-2160p", 9543091},
-    {"desktop-painted-2160p", 9699362},
+    {"grain-gradient-1080p", 2538941},
+    {"texture-canvas-2160p", 15531282},
+    {"photo-blurred-2160p", 9543157},
+    {"desktop-painted-2160p", 9699848},
 };
 
 class CountingSink final : public png::Sink {

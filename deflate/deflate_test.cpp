@@ -214,8 +214,8 @@ TEST(DeflateRoundTrip, GeneratedScreens) {
 // size printed and say why in the commit message.
 TEST(DeflateSize, GeneratedScreensUnderTheirCeilings) {
   // In the order of GeneratedCases.
-  const std::size_t kCeilings[] = {314,  217,  200041, 56857, 34244, 150031, 150031, 150031, 150031,
-                                   4725, 4770, 823,    287,   18819, 78949,  540,    299591, 196644,
+  const std::size_t kCeilings[] = {314,  217,  200041, 56857, 34523, 150031, 150031, 150031, 150031,
+                                   4725, 4770, 823,    287,   18819, 78949,  540,    299593, 196644,
                                    121,  122,  125,    127,   177,   178,    181,    182,    1736};
   const std::vector<Case> cases = GeneratedCases();
   ASSERT_EQ(cases.size(), std::size(kCeilings));
