@@ -90,7 +90,8 @@ class Font {
   // In units of 1/offsets of a pixel.
   int Advance(char c) const {
     const auto i = static_cast<unsigned char>(c);
-    return (i > 32 && i < 127 ? advances_[i] : advances_['n']) * offsets_;
+    return (i > 32 && i < 127 ? advances_[i] : advances_[static_cast<unsigned char>('n')]) *
+           offsets_;
   }
 
   int Measure(std::string_view s) const {
@@ -132,7 +133,8 @@ class Font {
       for (int x = 0; x < width; ++x) {
         int inside = 0;
         for (int s = 0; s < 16; ++s) {
-          const double px = x + (s % 4 + 0.5) / 4 - shift, py = y + (s / 4 + 0.5) / 4;
+          const double px = x + (s % 4 + 0.5) / 4 - shift,
+                       py = y + (static_cast<double>(s / 4) + 0.5) / 4;
           for (const Segment& seg : segments) {
             const double dx = seg.x1 - seg.x0, dy = seg.y1 - seg.y0;
             const double len2 = dx * dx + dy * dy;
@@ -185,7 +187,7 @@ class Words {
     for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + rng_.Below(10));
     return s;
   }
-  Rng& rng() { return rng_; }
+  Rng& Random() { return rng_; }
 
  private:
   Rng rng_;
@@ -201,9 +203,9 @@ RgbaPixels Terminal() {
   const Font title(8, 16, 1.1, true, 4, 12);
   title.Text(canvas, 860 * 4, 6, "me@box: ~/src/project", {200, 200, 200});
   Words words(13);
-  Rng& rng = words.rng();
+  Rng& rng = words.Random();
   const int cell = font.Advance('n');
-  for (int row = 0, y = 36; y + 20 <= 1080; ++row, y += 20) {
+  for (int y = 36; y + 20 <= 1080; y += 20) {
     int x = 8;
     switch (rng.Below(6)) {
       case 0: {  // a prompt and a command
@@ -259,7 +261,7 @@ RgbaPixels Editor() {
   const Font font(9, 18, 1.2, false, 1, 21);
   const Font ui(8, 16, 1.1, true, 4, 22);
   Words words(23);
-  Rng& rng = words.rng();
+  Rng& rng = words.Random();
   for (int i = 0, x = 310 * 4; i < 6; ++i) {
     x = ui.Text(canvas, x, 10, words.Next() + ".cpp", kText) + 120;
   }
@@ -295,7 +297,7 @@ RgbaPixels Editor() {
       case 2:
         x = font.Text(canvas, x, y, kKeywords[rng.Below(std::size(kKeywords))], kKeyword);
         x = font.Text(canvas, x, y, " (" + words.Next() + " == ", kText);
-        x = font.Text(canvas, x, y, words.Number(1 + rng.Below(3)), kNumber);
+        x = font.Text(canvas, x, y, words.Number(static_cast<int>(1 + rng.Below(3))), kNumber);
         font.Text(canvas, x, y, ") {", kText);
         depth = std::min(depth + 1, 5);
         break;
@@ -329,7 +331,7 @@ RgbaPixels Document() {
   const Font body(7, 13, 1.0, true, kOffsets, 31);
   const Font heading(11, 20, 1.8, true, kOffsets, 32);
   Words words(33);
-  Rng& rng = words.rng();
+  Rng& rng = words.Random();
   const int left = 510 * kOffsets, right = 1410 * kOffsets;
   int y = 120;
   while (y + 13 < 1180) {
