@@ -133,8 +133,8 @@ class Font {
       for (int x = 0; x < width; ++x) {
         int inside = 0;
         for (int s = 0; s < 16; ++s) {
-          const double px = x + (s % 4 + 0.5) / 4 - shift,
-                       py = y + (static_cast<double>(s / 4) + 0.5) / 4;
+          const int column = s % 4, row = s / 4;
+          const double px = x + (column + 0.5) / 4 - shift, py = y + (row + 0.5) / 4;
           for (const Segment& seg : segments) {
             const double dx = seg.x1 - seg.x0, dy = seg.y1 - seg.y0;
             const double len2 = dx * dx + dy * dy;
