@@ -5,7 +5,7 @@
 // Without images, every PNG in the shared bench-images folder and the
 // made-up screens of text_screens.h and photo_screens.h. Each image is made opaque and said to be
 // so, as a capture is. Per image, one benchmark times, interleaved: our whole encoder; zlib level
-// 6, libdeflate levels 4 to 9 and our deflate, each alone on the rows our encoder filtered (zlib's
+// 6, libdeflate levels 1 to 12 and our deflate, each alone on the rows our encoder filtered (zlib's
 // is the old floor, libdeflate the fastest one-thread peer at a similar ratio, built as its own
 // build makes it; it has no streaming interface, so it compresses all rows in one call, its
 // compressor's allocation included as our encoder's is); libpng at its defaults on RGB rows.
@@ -151,12 +151,19 @@ double TimeDeflate(const Bytes& filtered, Bytes& out, std::size_t& size) {
   return seconds;
 }
 
-// libdeflate's levels in the comparison: our settings search deeper than its
-// level 6, so a level on either side may beat ours on both time and size.
-constexpr int kFirstLevel = 4;
-constexpr int kLastLevel = 9;
+// libdeflate's levels in the comparison, all of them: our settings search
+// deeper than its level 6, so a level on either side may beat ours on both
+// time and size, and its curve at our size may lie anywhere along them (on
+// text, between its near-optimal levels 10 to 12).
+constexpr int kFirstLevel = 1;
+constexpr int kLastLevel = 12;
 constexpr int kLevels = kLastLevel - kFirstLevel + 1;
 constexpr int kLevel6 = 6 - kFirstLevel;
+// Levels 10 to 12 take 5 to 50 times our time: timed in every iteration,
+// they would make the run an hour long. They are timed in the first of each
+// repetition's iterations and every kSlowEvery-th after it.
+constexpr int kFirstSlowLevel = 10;
+constexpr int kSlowEvery = 8;
 
 // out must have room for libdeflate's bound of the input at every level.
 double TimeLibdeflate(int level, const Bytes& filtered, Bytes& out, std::size_t& size) {
@@ -179,9 +186,10 @@ std::size_t LibdeflateBound(std::size_t n) {
 }
 
 // libdeflate's levels against our deflate, from their median times and
-// sizes: which levels are both faster and smaller, and the time libdeflate
-// would need for our size, interpolated geometrically between the two
-// levels whose sizes bracket ours (0 where none do).
+// sizes: which levels are both faster and at most our size, and libdeflate's
+// curve at our size: the time interpolated geometrically, by size, between
+// the fastest level whose output is at least ours and the fastest whose
+// output is at most ours (0 where no level is on one side).
 struct Frontier {
   std::string dominating;  // "-" for none, else the levels, as "5,6"
   int dominatingCount = 0;
@@ -192,26 +200,24 @@ Frontier CompareWithLevels(double ourTime, std::size_t ourSize,
                            const std::array<double, kLevels>& times,
                            const std::array<std::size_t, kLevels>& sizes) {
   Frontier f;
+  int bigger = -1, smaller = -1;  // the fastest level on each side
   for (int i = 0; i < kLevels; ++i) {
-    if (times[i] < ourTime && sizes[i] < ourSize) {
+    if (times[i] < ourTime && sizes[i] <= ourSize) {
       f.dominating += (f.dominatingCount++ == 0 ? "" : ",") + std::to_string(kFirstLevel + i);
     }
+    if (sizes[i] >= ourSize && (bigger < 0 || times[i] < times[bigger])) bigger = i;
+    if (sizes[i] <= ourSize && (smaller < 0 || times[i] < times[smaller])) smaller = i;
   }
   if (f.dominatingCount == 0) f.dominating = "-";
-  // The nearest bracket: the pair of levels, a bigger and a smaller
-  // output, whose sizes lie closest around ours.
-  double best = 0;
-  for (int i = 0; i < kLevels; ++i) {
-    for (int j = 0; j < kLevels; ++j) {
-      if (!(sizes[i] >= ourSize && sizes[j] <= ourSize && sizes[i] > sizes[j])) continue;
-      const double span = std::log(static_cast<double>(sizes[i]) / static_cast<double>(sizes[j]));
-      if (best != 0 && span >= best) continue;
-      best = span;
-      const double along =
-          std::log(static_cast<double>(sizes[i]) / static_cast<double>(ourSize)) / span;
-      f.timeAtOurSize = times[i] * std::pow(times[j] / times[i], along);
-    }
+  if (bigger < 0 || smaller < 0) return f;
+  if (sizes[bigger] == sizes[smaller]) {
+    f.timeAtOurSize = std::min(times[bigger], times[smaller]);
+    return f;
   }
+  const double along =
+      std::log(static_cast<double>(sizes[bigger]) / static_cast<double>(ourSize)) /
+      std::log(static_cast<double>(sizes[bigger]) / static_cast<double>(sizes[smaller]));
+  f.timeAtOurSize = times[bigger] * std::pow(times[smaller] / times[bigger], along);
   return f;
 }
 
@@ -245,11 +251,15 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
   // encoder, zlib, our deflate, then libdeflate's levels.
   constexpr int kCompared = 3 + kLevels;
   int turn = 0;
+  std::int64_t iteration = 0;
+  std::array<std::size_t, kLevels> timedNow{};  // each level's times in this repetition
   for (auto _ : state) {
     double tOurs = 0, tZlib = 0, tDeflate = 0;
     std::array<double, kLevels> tLevels{};
+    const bool timeSlow = iteration++ % kSlowEvery == 0;
     for (int k = 0; k < kCompared; ++k) {
       const int which = (turn + k) % kCompared;
+      if (which >= 3 && kFirstLevel + which - 3 >= kFirstSlowLevel && !timeSlow) continue;
       switch (which) {
         case 0:
           tOurs = TimeOurs(*image, ours);
@@ -272,7 +282,11 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
     log.ours.push_back(tOurs);
     log.zlib.push_back(tZlib);
     log.deflate.push_back(tDeflate);
-    for (int i = 0; i < kLevels; ++i) log.libdeflate[i].push_back(tLevels[i]);
+    for (int i = 0; i < kLevels; ++i) {
+      if (tLevels[i] == 0) continue;
+      log.libdeflate[i].push_back(tLevels[i]);
+      ++timedNow[i];
+    }
     log.libpng.push_back(tLibpng);
     log.deflateOverZlib.push_back(tDeflate / tZlib);
     log.deflateOverLibdeflate.push_back(tDeflate / tLevels[kLevel6]);
@@ -287,7 +301,11 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
         std::vector<double>(all.end() - std::min<std::ptrdiff_t>(n, all.size()), all.end()));
   };
   std::array<double, kLevels> levelTimes{};
-  for (int i = 0; i < kLevels; ++i) levelTimes[i] = recent(log.libdeflate[i]);
+  for (int i = 0; i < kLevels; ++i) {
+    const auto& all = log.libdeflate[i];
+    levelTimes[i] = Median(
+        std::vector<double>(all.end() - static_cast<std::ptrdiff_t>(timedNow[i]), all.end()));
+  }
   const double deflateTime = recent(log.deflate);
   const Frontier frontier =
       CompareWithLevels(deflateTime, log.deflateBytes, levelTimes, log.libdeflateBytes);
@@ -305,8 +323,8 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
     state.counters[level + "_ms"] = levelTimes[i] * 1e3;
     state.counters[level + "_bytes"] = static_cast<double>(log.libdeflateBytes[i]);
   }
-  // How many of libdeflate's levels 4 to 9 are both faster and smaller than
-  // our deflate: any is a loss, whatever level 6 alone says.
+  // How many of libdeflate's levels are both faster than our deflate and at
+  // most its size: any is a loss, whatever level 6 alone says.
   state.counters["libdeflate_levels_dominating"] = frontier.dominatingCount;
   // libdeflate's time for our size over ours, where its levels bracket it.
   state.counters["libdeflate_curve_vs_deflate"] = frontier.timeAtOurSize / deflateTime;
@@ -463,9 +481,9 @@ void PrintSummary(const std::vector<BenchImage>& images) {
     }
   }
   std::fprintf(stderr,
-               "beaten by: libdeflate's levels %d to %d that are both faster and smaller than our "
-               "deflate; curve: libdeflate's time for our size (between the two levels whose "
-               "sizes bracket it) over ours, 0 where none do\n",
+               "beaten by: libdeflate's levels %d to %d that are both faster than our deflate and "
+               "at most its size; curve: libdeflate's time for our size (between its fastest "
+               "levels on either side of it) over ours, 0 where no level is on one side\n",
                kFirstLevel, kLastLevel);
   for (const auto& [name, copyRatios] : copyLogs) {
     std::fprintf(stderr, "BgraToRgba / memcpy (%s): %.3f\n", name.c_str(), Median(copyRatios));
