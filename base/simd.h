@@ -18,12 +18,15 @@
 //
 //   Vec, kWidth            the vector type and its width in bytes
 //   Zero, LoadU, StoreU
-//   Set1, Set32            every byte, or every 32-bit lane, set to a value
+//   Set1, Set16, Set32, Set64
+//                          every byte, 16-, 32- or 64-bit lane set to a value
 //   Add32, Add64, Sub8     lane-wise sums and differences, wrapping
 //   And, Xor
 //   SubsU8, AddsU8         unsigned bytes, saturating
+//   SubsU16                unsigned 16-bit lanes, saturating
 //   MinU8, MaxU8, Avg8     unsigned bytes; Avg8 rounds up
 //   CmpEq8                 0xFF where the bytes are equal, else 0
+//   MoveMask8(v)           the top bit of each byte, one bit a byte, the first lowest
 //   Blend(mask, a, b)      a where mask is set, else b; mask bytes are 0 or 0xFF
 //   SumAbsDiff(a, b)       the sums of |a - b| over each 8 bytes, in 64-bit lanes
 //   AllSet(v, bits)        whether every bit of bits is set in v
@@ -35,7 +38,9 @@ constexpr std::size_t kWidth = 16;
 
 S2P_ALWAYS_INLINE Vec Zero() { return _mm_setzero_si128(); }
 S2P_ALWAYS_INLINE Vec Set1(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+S2P_ALWAYS_INLINE Vec Set16(std::uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
 S2P_ALWAYS_INLINE Vec Set32(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+S2P_ALWAYS_INLINE Vec Set64(std::uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
 S2P_ALWAYS_INLINE Vec LoadU(const std::uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const Vec*>(p));
 }
@@ -49,9 +54,13 @@ S2P_ALWAYS_INLINE Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
 S2P_ALWAYS_INLINE Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 S2P_ALWAYS_INLINE Vec SubsU8(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec AddsU8(Vec a, Vec b) { return _mm_adds_epu8(a, b); }
+S2P_ALWAYS_INLINE Vec SubsU16(Vec a, Vec b) { return _mm_subs_epu16(a, b); }
 S2P_ALWAYS_INLINE Vec MinU8(Vec a, Vec b) { return _mm_min_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec MaxU8(Vec a, Vec b) { return _mm_max_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec CmpEq8(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+S2P_ALWAYS_INLINE std::uint32_t MoveMask8(Vec v) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
 S2P_ALWAYS_INLINE Vec Avg8(Vec a, Vec b) { return _mm_avg_epu8(a, b); }
 // SSE2 has no byte blend: the mask selects with AND, AND NOT and OR.
 S2P_ALWAYS_INLINE Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
@@ -75,7 +84,11 @@ constexpr std::size_t kWidth = 32;
 
 S2P_ALWAYS_INLINE Vec Zero() { return _mm256_setzero_si256(); }
 S2P_ALWAYS_INLINE Vec Set1(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+S2P_ALWAYS_INLINE Vec Set16(std::uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 S2P_ALWAYS_INLINE Vec Set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+S2P_ALWAYS_INLINE Vec Set64(std::uint64_t v) {
+  return _mm256_set1_epi64x(static_cast<long long>(v));
+}
 S2P_ALWAYS_INLINE Vec LoadU(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
 }
@@ -89,9 +102,13 @@ S2P_ALWAYS_INLINE Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
 S2P_ALWAYS_INLINE Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 S2P_ALWAYS_INLINE Vec SubsU8(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec AddsU8(Vec a, Vec b) { return _mm256_adds_epu8(a, b); }
+S2P_ALWAYS_INLINE Vec SubsU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
 S2P_ALWAYS_INLINE Vec MinU8(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec MaxU8(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec CmpEq8(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+S2P_ALWAYS_INLINE std::uint32_t MoveMask8(Vec v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
 S2P_ALWAYS_INLINE Vec Avg8(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
 S2P_ALWAYS_INLINE Vec Blend(Vec mask, Vec ifSet, Vec ifClear) {
   return _mm256_blendv_epi8(ifClear, ifSet, mask);

@@ -7,6 +7,9 @@
 // - SubtractWSize(heads, bytes): takes kWSize off every 16-bit head of the
 //   given bytes, down to 0 at least;
 // - EndCheck: which of four candidates hold a search's end bytes (see Best).
+// The first three are written once, in match_vectors.inc, over the vector
+// operations of base/simd.h; EndCheck for each set on its own, as SSE2 has
+// no compare of 64-bit lanes.
 // matcher.cpp compiles the program's parse over each; the tests' parity mode
 // is compiled over the SSE2 ones (deflate/testing/zlib_parity.cpp).
 #include <immintrin.h>
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 #include "base/cpu.h"
+#include "base/simd.h"
 #include "deflate/match_finder.h"
 
 namespace deflate::internal {
@@ -34,40 +38,15 @@ S2P_ALWAYS_INLINE __m128i EndBytesAt(std::uintptr_t ends, std::uint32_t p) {
 
 namespace sse2 {
 
-// Eight bytes first, as most matches are short; then 16 at a time.
-S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
-  if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
-  for (std::uint32_t i = 8; i < 264; i += 16) {
-    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, vb)));
-    if (equal != 0xFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
-      return len < kMaxMatch ? len : kMaxMatch;
-    }
-  }
-  return kMaxMatch;
-}
-
-S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t value) {
-  const __m128i two = _mm_set1_epi64x(static_cast<long long>(value));
-  std::uint32_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), two);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j + 2), two);
-  }
-  for (; j < n; ++j) to[j] = value;
-}
-
-// Subtracts kWSize from every head (16 bits) of the given bytes, down to 0
-// at least.
-S2P_ALWAYS_INLINE void SubtractWSize(void* heads, std::size_t bytes) {
-  const __m128i by = _mm_set1_epi16(static_cast<short>(kWSize));
-  auto* const vectors = static_cast<__m128i*>(heads);
-  for (std::size_t i = 0; i < bytes / sizeof(__m128i); ++i) {
-    _mm_storeu_si128(vectors + i, _mm_subs_epu16(_mm_loadu_si128(vectors + i), by));
-  }
-}
+// The vector body below is compiled here over SSE2's operations, apart from
+// the finder's own names.
+namespace vectors {
+using namespace base::sse2;
+#include "deflate/match_vectors.inc"
+}  // namespace vectors
+using vectors::Compare;
+using vectors::Fill;
+using vectors::SubtractWSize;
 
 // Which of four positions hold a candidate's end bytes, one bit each (see
 // Best): two in a vector, each equal where both its halves are.
@@ -100,37 +79,13 @@ S2P_AVX2_BEGIN
 
 namespace avx2 {
 
-S2P_ALWAYS_INLINE std::uint32_t Compare(const std::uint8_t* a, const std::uint8_t* b) {
-  if (const std::uint64_t x = Load64(a) ^ Load64(b); x != 0) return FirstDifference64(x);
-  for (std::uint32_t i = 8; i < 264; i += 32) {
-    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(va, vb)));
-    if (equal != 0xFFFFFFFF) {
-      const std::uint32_t len = i + static_cast<std::uint32_t>(std::countr_zero(~equal));
-      return len < kMaxMatch ? len : kMaxMatch;
-    }
-  }
-  return kMaxMatch;
-}
-
-S2P_ALWAYS_INLINE void Fill(std::uint64_t* to, std::uint32_t n, std::uint64_t value) {
-  const __m256i four = _mm256_set1_epi64x(static_cast<long long>(value));
-  std::uint32_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j), four);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j + 4), four);
-  }
-  for (; j < n; ++j) to[j] = value;
-}
-
-S2P_ALWAYS_INLINE void SubtractWSize(void* heads, std::size_t bytes) {
-  const __m256i by = _mm256_set1_epi16(static_cast<short>(kWSize));
-  auto* const vectors = static_cast<__m256i*>(heads);
-  for (std::size_t i = 0; i < bytes / sizeof(__m256i); ++i) {
-    _mm256_storeu_si256(vectors + i, _mm256_subs_epu16(_mm256_loadu_si256(vectors + i), by));
-  }
-}
+namespace vectors {
+using namespace base::avx2;
+#include "deflate/match_vectors.inc"
+}  // namespace vectors
+using vectors::Compare;
+using vectors::Fill;
+using vectors::SubtractWSize;
 
 // Which of four positions hold a candidate's end bytes, one bit each (see
 // Best).
