@@ -165,6 +165,17 @@ constexpr int kLevel6 = 6 - kFirstLevel;
 constexpr int kFirstSlowLevel = 10;
 constexpr int kSlowEvery = 8;
 
+// Whether the level (an index into the levels) is timed in the iteration of
+// a repetition counted from 0.
+bool LevelTimed(int i, std::int64_t iteration) {
+  return kFirstLevel + i < kFirstSlowLevel || iteration % kSlowEvery == 0;
+}
+// How many times it is timed in a repetition of that many iterations.
+std::ptrdiff_t TimesLevelTimed(int i, std::int64_t iterations) {
+  return static_cast<std::ptrdiff_t>(
+      kFirstLevel + i < kFirstSlowLevel ? iterations : (iterations + kSlowEvery - 1) / kSlowEvery);
+}
+
 // out must have room for libdeflate's bound of the input at every level.
 double TimeLibdeflate(int level, const Bytes& filtered, Bytes& out, std::size_t& size) {
   const auto start = Clock::now();
@@ -252,14 +263,12 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
   constexpr int kCompared = 3 + kLevels;
   int turn = 0;
   std::int64_t iteration = 0;
-  std::array<std::size_t, kLevels> timedNow{};  // each level's times in this repetition
   for (auto _ : state) {
     double tOurs = 0, tZlib = 0, tDeflate = 0;
     std::array<double, kLevels> tLevels{};
-    const bool timeSlow = iteration++ % kSlowEvery == 0;
     for (int k = 0; k < kCompared; ++k) {
       const int which = (turn + k) % kCompared;
-      if (which >= 3 && kFirstLevel + which - 3 >= kFirstSlowLevel && !timeSlow) continue;
+      if (which >= 3 && !LevelTimed(which - 3, iteration)) continue;
       switch (which) {
         case 0:
           tOurs = TimeOurs(*image, ours);
@@ -283,10 +292,9 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
     log.zlib.push_back(tZlib);
     log.deflate.push_back(tDeflate);
     for (int i = 0; i < kLevels; ++i) {
-      if (tLevels[i] == 0) continue;
-      log.libdeflate[i].push_back(tLevels[i]);
-      ++timedNow[i];
+      if (LevelTimed(i, iteration)) log.libdeflate[i].push_back(tLevels[i]);
     }
+    ++iteration;
     log.libpng.push_back(tLibpng);
     log.deflateOverZlib.push_back(tDeflate / tZlib);
     log.deflateOverLibdeflate.push_back(tDeflate / tLevels[kLevel6]);
@@ -303,8 +311,7 @@ void BM_Encode(benchmark::State& state, const BenchImage* image) {
   std::array<double, kLevels> levelTimes{};
   for (int i = 0; i < kLevels; ++i) {
     const auto& all = log.libdeflate[i];
-    levelTimes[i] = Median(
-        std::vector<double>(all.end() - static_cast<std::ptrdiff_t>(timedNow[i]), all.end()));
+    levelTimes[i] = Median(std::vector<double>(all.end() - TimesLevelTimed(i, n), all.end()));
   }
   const double deflateTime = recent(log.deflate);
   const Frontier frontier =
