@@ -33,6 +33,11 @@ void MatchCosts::Estimate(const Frequencies& freq) {
         static_cast<std::uint16_t>(Cost(freq.dist[code], distTotal) + 16 * kExtraDbits[code]);
   }
   nearest_ = *std::min_element(std::begin(distance_), std::end(distance_));
+  const std::uint32_t cheapest = *std::min_element(std::begin(literal_), std::end(literal_));
+  cheaperThanAny_ = 0;
+  for (std::uint32_t len = kMinMatch; len <= kShortNice; ++len) {
+    if (length_[len] + nearest_ < len * cheapest) cheaperThanAny_ |= 1u << len;
+  }
   known_ = true;
 }
 

@@ -39,7 +39,11 @@ class MatchCosts {
   // kShortNice) could pay at any distance: where none could, the search for
   // one is spared, as Pays would refuse what it found.
   bool MayPay(const std::uint8_t* literals, std::uint32_t atLeast, std::uint32_t longest) const {
-    assert(longest <= kShortNice);
+    assert(atLeast < longest && longest <= kShortNice);
+    // Where a match of a length wanted costs fewer bits at the cheapest
+    // distance than as many of the cheapest literals, as on a texture at
+    // almost every position, the bytes are not looked at.
+    if ((cheaperThanAny_ & ((2u << longest) - (2u << atLeast))) != 0) return true;
     if (!known_) return false;
     std::uint32_t asLiterals = 0;
     for (std::uint32_t length = 1; length <= longest; ++length) {
@@ -57,6 +61,9 @@ class MatchCosts {
   std::uint16_t length_[kShortNice + 1];  // by length, its extra bits included
   std::uint16_t distance_[kDCodes];       // by distance code, its extra bits included
   std::uint16_t nearest_ = 0;             // the least of distance_
+  // A bit for each length whose match at the cheapest distance costs fewer
+  // bits than that many of the cheapest literals.
+  std::uint32_t cheaperThanAny_ = 0;
   bool known_ = false;
 };
 
