@@ -61,7 +61,8 @@
 // almost nothing, for an insert and a walk at every position. Where fewer
 // than one in longMatchShare of the latest symbols is a match of 7 bytes or
 // more, positions go into the short tables only, and the search walks the
-// 4-byte chain alone, with the whole budget and up to the nice length. Where
+// 4-byte chain alone, with the whole budget and up to the nice length; the
+// parse then asks for no 3-byte string (see ChooseMatch). Where
 // long matches abound again, the long chains come back, and the positions
 // passed meanwhile within the reach go into them first, so that the chains
 // are what they would have been had they never been left out.
