@@ -25,18 +25,32 @@ void Write(State& s, const Boundary& from, const Boundary& to, bool last) {
              s.bits);
 }
 
+// The literals and matches counted in freq.
+std::uint64_t Symbols(const Frequencies& freq) {
+  std::uint64_t symbols = 0;
+  for (int n = 0; n < kLCodes; ++n) {
+    if (n != kEndBlock) symbols += freq.lit[n];
+  }
+  return symbols;
+}
+
 // Whether at least one in kSearch.longMatchShare of the symbols counted in freq is
 // a match of kSearch.longBytes or more.
 bool LongMatchesAbound(const Frequencies& freq) {
   // (Lengths from kSearch.longBytes on have codes of their own, from this one.)
   constexpr int kFirstLong = kLiterals + 1 + (kSearch.longBytes - kMinMatch);
   static_assert(kSearch.longBytes - kMinMatch < 8);
-  std::uint64_t symbols = 0, longMatches = 0;
-  for (int n = 0; n < kLCodes; ++n) {
-    if (n != kEndBlock) symbols += freq.lit[n];
-    if (n >= kFirstLong) longMatches += freq.lit[n];
-  }
-  return longMatches * kSearch.longMatchShare >= symbols;
+  std::uint64_t longMatches = 0;
+  for (int n = kFirstLong; n < kLCodes; ++n) longMatches += freq.lit[n];
+  return longMatches * kSearch.longMatchShare >= Symbols(freq);
+}
+
+// Whether fewer than one in kSearch.threeByteShare of the symbols counted in
+// freq is a 3-byte match.
+bool ThreeByteMatchesRare(const Frequencies& freq) {
+  // (Length 3 has the first length code, and no other length has it.)
+  const std::uint64_t threes = freq.lit[kLiterals + 1];
+  return threes * kSearch.threeByteShare < Symbols(freq);
 }
 
 }  // namespace
@@ -86,9 +100,31 @@ void State::Checkpoint() {
   Frequencies recent = freq;
   recent.Subtract(buffers->boundaries[since].freq);
   costs.Estimate(recent);
+  const bool wereLong = longChains;
   longChains = LongMatchesAbound(recent);
+  ChooseThreeBytes(recent, wereLong);
   if (symbolCount == kBlockSymbols) WriteBlocks(false);
   checkAt = std::min(symbolCount + kBoundarySymbols, kBlockSymbols);
+}
+
+void State::ChooseThreeBytes(const Frequencies& recent, bool wereLong) {
+  if (!longChains) {
+    threeBytes = false;
+    return;
+  }
+  const bool askAgain =
+      !wereLong || (!threeBytes && (threeBytesKeptFor == 0 || costs.ThreeBytesMayPay()));
+  if (askAgain) {
+    // Judged only when the latest symbols, whose counts the estimate takes,
+    // were all parsed so.
+    threeBytes = true;
+    threeBytesKeptFor = kSearch.estimateBoundaries - 1;
+  } else if (threeBytesKeptFor != 0) {
+    --threeBytesKeptFor;
+  } else if (threeBytes && ThreeByteMatchesRare(recent)) {
+    threeBytes = false;
+    threeBytesKeptFor = kSearch.threeByteRest - 1;
+  }
 }
 
 void State::WriteBlocks(bool last) {

@@ -38,6 +38,13 @@ void MatchCosts::Estimate(const Frequencies& freq) {
   for (std::uint32_t len = kMinMatch; len <= kShortNice; ++len) {
     if (length_[len] + nearest_ < len * cheapest) cheaperThanAny_ |= 1u << len;
   }
+  std::uint64_t literals = 0, literalBits = 0;
+  for (int b = 0; b < kLiterals; ++b) {
+    literals += freq.lit[b];
+    literalBits += std::uint64_t{freq.lit[b]} * literal_[b];
+  }
+  threeBytesMayPay_ =
+      literalBits * kMinMatch > (std::uint64_t{length_[kMinMatch]} + nearest_) * literals;
   known_ = true;
 }
 

@@ -35,6 +35,11 @@ class MatchCosts {
     return length_[length] + distance_[DistCode(distance - 1)] < asLiterals;
   }
 
+  // Whether three literals of the average cost of those counted cost more
+  // than a 3-byte match at the cheapest distance: where they do, 3-byte
+  // matches may pay, however few have been taken.
+  bool ThreeBytesMayPay() const { return threeBytesMayPay_; }
+
   // Whether a match longer than atLeast and at most longest bytes (up to
   // kShortNice) could pay at any distance: where none could, the search for
   // one is spared, as Pays would refuse what it found.
@@ -64,6 +69,7 @@ class MatchCosts {
   // A bit for each length whose match at the cheapest distance costs fewer
   // bits than that many of the cheapest literals.
   std::uint32_t cheaperThanAny_ = 0;
+  bool threeBytesMayPay_ = false;
   bool known_ = false;
 };
 

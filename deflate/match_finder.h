@@ -25,8 +25,8 @@
 // (SlideHeads), so that a table costs half the cache. Every position the
 // parse passes, searched or covered by a match, goes into three tables, but
 // for the inner positions of a run of one byte (of which the short tables
-// get the first and the last), and the first table is left out where long
-// matches are rare, as below:
+// get the first and the last); the first table is left out where long
+// matches are rare, and the last where 3-byte matches are, as below:
 // - chains of 7-byte strings: the latest position of each hash (head) and,
 //   for each position modulo 32 KiB, the distances back to the previous
 //   kLanes positions of its hash, kLaneBits bits each (links), so that a
@@ -66,6 +66,19 @@
 // long matches abound again, the long chains come back, and the positions
 // passed meanwhile within the reach go into them first, so that the chains
 // are what they would have been had they never been left out.
+//
+// Where 3-byte strings are left out. Without the long chains the parse asks
+// for none, as above. With them, on a photo or a game a 3-byte match seldom
+// pays, and the test at every position costs several per cent of the time:
+// where fewer than one in threeByteShare of the latest symbols is one, the
+// parse asks for none for threeByteRest checkpoints, or until three
+// literals of the latest symbols' average cost cost more than a 3-byte match
+// at the cheapest distance would (see MatchCosts); then it asks again, and
+// judges them only on symbols all parsed so. While it asks for none,
+// positions go into no 3-byte table. The table is not brought up to date
+// when they come back: a 3-byte string not entered meanwhile is found at an
+// older position or not at all, which costs a few bytes but never a wrong
+// match, as a candidate's bytes are always compared.
 //
 // Why a skipped candidate cannot be longer. A candidate is compared only
 // where it holds the bytes of a match one longer than the best so far (the

@@ -110,6 +110,66 @@ TEST(DeflateMatchRules, AFarThreeByteMatchIsTakenWhereItPaysAndNotWhereItDoesNot
   EXPECT_EQ(sixteen.far, 0u);
 }
 
+// Tokens of three random bytes, 200 of them, each followed by a random
+// byte: literals of eight bits, which a 3-byte match of a token pays for.
+// Every fourth one is followed by one of 16 words of ten bytes too, so that
+// long matches abound and the long chains are kept.
+Bytes Tokens(std::size_t count, std::uint32_t seed) {
+  const Bytes dictionary = testsupport::Noise(600, seed);
+  const Bytes words = testsupport::Noise(160, seed + 1);
+  const Bytes picks = testsupport::Noise(count, seed + 2, 200);
+  const Bytes between = testsupport::Noise(count, seed + 3);
+  Bytes out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto token = dictionary.begin() + std::ptrdiff_t{3} * picks[i];
+    out.insert(out.end(), token, token + 3);
+    out.push_back(between[i]);
+    if (i % 4 == 0) {
+      const auto word = words.begin() + std::ptrdiff_t{10} * (picks[i] % 16);
+      out.insert(out.end(), word, word + 10);
+    }
+  }
+  return out;
+}
+
+// The 3-byte matches among the symbols that start at or after from.
+std::size_t ThreeByteMatchesFrom(const std::vector<StreamSymbol>& symbols, std::size_t from) {
+  std::size_t at = 0, threes = 0;
+  for (const StreamSymbol& symbol : symbols) {
+    if (at >= from && symbol.length == 3) ++threes;
+    at += symbol.length == 0 ? 1 : symbol.length;
+  }
+  return threes;
+}
+
+// Where 3-byte matches have not paid for many checkpoints, the parse stops
+// asking for them; it asks again as soon as they may pay. Bytes of four
+// values, each 16 of them followed by a copy of 20 bytes from 1000 back,
+// keep the long chains, and their literals cost two bits, less than any
+// 3-byte match; after them come tokens whose literals cost eight bits, for
+// fewer checkpoints than the parse rests from asking. It asks again within
+// a checkpoint or two, and matches them almost as often as alone (without
+// asking again until the rest ends, 69 per cent of them here).
+TEST(DeflateMatchRules, ThreeByteMatchesComeBackWhereTheyPay) {
+  const Bytes noise = testsupport::Noise(200000, 61, 4);
+  Bytes input(noise.begin(), noise.begin() + 1000);
+  for (std::size_t i = 1000; i + 16 <= noise.size(); i += 16) {
+    input.insert(input.end(), noise.begin() + static_cast<std::ptrdiff_t>(i),
+                 noise.begin() + static_cast<std::ptrdiff_t>(i + 16));
+    const std::size_t from = input.size() - 1000;
+    for (std::size_t k = 0; k < 20; ++k) input.push_back(input[from + k]);
+  }
+  const std::size_t tokensAt = input.size();
+  const Bytes tokens = Tokens(6000, 64);
+  input.insert(input.end(), tokens.begin(), tokens.end());
+  const std::size_t alone = ThreeByteMatches(SymbolsOf(tokens, {})).all;
+  const std::vector<StreamSymbol> symbols = SymbolsOf(input, {});
+  const std::size_t after = ThreeByteMatchesFrom(symbols, tokensAt);
+  EXPECT_GT(alone, 3000u);
+  EXPECT_EQ(ThreeByteMatchesFrom(symbols, 0), after) << "the bytes before the tokens test nothing";
+  EXPECT_GE(after * 100, alone * 85) << after << " of " << alone;
+}
+
 // Where each symbol's bytes start in the input.
 std::vector<std::size_t> Starts(const std::vector<StreamSymbol>& symbols) {
   std::vector<std::size_t> starts;
@@ -223,18 +283,22 @@ TEST(DeflateMatchRules, AShortMatchCountsWhereItCostsLessThanItsLiterals) {
     const std::uint8_t* bytes;
     std::uint32_t distance;
     bool pays;
+    // Whether a 3-byte match may pay against literals of the average cost,
+    // though none has been counted.
+    bool threeBytesMayPay;
   };
   const Case cases[] = {
-      {"cheap literals, far", &fewValues, zeros, 20000, false},
-      {"cheap literals, near", &fewValues, zeros, 5, false},
-      {"costly literals, near", &everyValue, spread, 5, true},
-      {"no counts yet", nullptr, spread, 5, false},
+      {"cheap literals, far", &fewValues, zeros, 20000, false, false},
+      {"cheap literals, near", &fewValues, zeros, 5, false, false},
+      {"costly literals, near", &everyValue, spread, 5, true, true},
+      {"no counts yet", nullptr, spread, 5, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     deflate::internal::MatchCosts costs;
     if (c.counts != nullptr) costs.Estimate(*c.counts);
     EXPECT_EQ(costs.Pays(c.bytes, 4, c.distance), c.pays);
+    EXPECT_EQ(costs.ThreeBytesMayPay(), c.threeBytesMayPay);
   }
 }
 

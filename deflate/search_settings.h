@@ -20,6 +20,9 @@ struct SearchSettings {
   std::uint32_t shortBytes;          // the strings of the short chains
   std::uint32_t longMatchShare;      // the long chains are kept where one in this many symbols is a
                                      // match of longBytes or more (see match_finder.h)
+  std::uint32_t threeByteShare;      // 3-byte strings are asked for where one in this many symbols
+                                     // is a 3-byte match (see match_finder.h)
+  std::uint32_t threeByteRest;       // the checkpoints without them before they are asked for again
   std::uint32_t firstEstimate;       // the stream's first costs come after this many symbols
   std::uint32_t estimateBoundaries;  // costs come from the symbols of this many boundaries back
 };
@@ -33,6 +36,8 @@ inline constexpr SearchSettings kSearch = {
     .longBytes = 7,
     .shortBytes = 4,
     .longMatchShare = 64,
+    .threeByteShare = 2048,
+    .threeByteRest = 28,
     .firstEstimate = 256,
     .estimateBoundaries = 4,
 };

@@ -86,14 +86,18 @@ struct State {
   }
   // Called when symbolCount reaches checkAt, with the symbols covering the
   // input up to progress.strstart: estimates the costs, chooses whether the
-  // long chains are kept, marks a place where a block may end (not at the
-  // stream's first estimate), writes blocks when the buffer is full, and
-  // sets the next checkAt.
+  // long chains and 3-byte strings are kept, marks a place where a block may
+  // end (not at the stream's first estimate), writes blocks when the buffer
+  // is full, and sets the next checkAt.
   void Checkpoint();
   // The buffered symbols in the blocks that cost the fewest bits; all of
   // them with last, else all but the last block, which stays in the
   // buffer, as the symbols to come may belong to it.
   void WriteBlocks(bool last);
+  // Whether the parse asks for 3-byte strings after this checkpoint, from
+  // the latest symbols, recent, and whether the long chains were kept
+  // before it (see match_finder.h).
+  void ChooseThreeBytes(const Frequencies& recent, bool wereLong);
   void AddBoundary() {
     buffers->boundaries[boundaryCount++] = {freq, symbolCount, progress.strstart};
   }
@@ -112,11 +116,15 @@ struct State {
   std::uint32_t checkAt = 0;
 
   // What the latest symbols tell the parse, at each checkpoint: what a
-  // literal and a short match cost, and whether the long chains are kept.
+  // literal and a short match cost, and whether the long chains and 3-byte
+  // strings are kept.
   MatchCosts costs;
   bool longChains = true;
   // Where they were last left out: the first position not in them.
   std::uint32_t passedFrom = 0;
+  bool threeBytes = true;
+  // The checkpoints before that choice is made again (see ChooseThreeBytes).
+  std::uint32_t threeBytesKeptFor = kSearch.estimateBoundaries - 1;
 
   const ParseFunction parse;
   const SlideFunction slideHeads;
