@@ -45,6 +45,24 @@ void MatchCosts::Estimate(const Frequencies& freq) {
   }
   threeBytesMayPay_ =
       literalBits * kMinMatch > (std::uint64_t{length_[kMinMatch]} + nearest_) * literals;
+  // A code's cost counts from the step that holds it on.
+  for (auto& farthest : farthest_) farthest = 0;
+  for (int code = 0; code < kDCodes; ++code) {
+    const std::uint32_t step = distance_[code] / kSavingStep;
+    const std::uint32_t last = kTables.baseDist[code] + (1u << kExtraDbits[code]);
+    if (step < kSavingSteps && last > farthest_[step]) {
+      farthest_[step] = static_cast<std::uint16_t>(last);
+    }
+  }
+  for (std::uint32_t step = 1; step < kSavingSteps; ++step) {
+    if (farthest_[step - 1] > farthest_[step]) farthest_[step] = farthest_[step - 1];
+  }
+  const std::uint32_t leastSaving = kShortNice * cheapest;
+  reachesAll_ = false;
+  if (leastSaving > length_[kShortNice]) {
+    const std::uint32_t step = (leastSaving - length_[kShortNice]) / kSavingStep;
+    reachesAll_ = step >= kSavingSteps || farthest_[step] >= kWSize;
+  }
   known_ = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "deflate/match_finder.h"
@@ -40,6 +41,34 @@ class MatchCosts {
   // matches may pay, however few have been taken.
   bool ThreeBytesMayPay() const { return threeBytesMayPay_; }
 
+  // The farthest distance at which a match of kSearch.shortBytes or more,
+  // longer than atLeast and at most longest bytes (up to kShortNice),
+  // standing for the bytes at literals, may cost fewer bits than they do; 0
+  // where none may.
+  std::uint32_t FarthestPaying(const std::uint8_t* literals, std::uint32_t atLeast,
+                               std::uint32_t longest) const {
+    assert(longest <= kShortNice);
+    // Where kShortNice of the cheapest literals save enough for the whole
+    // window, as on most screens, the bytes are not looked at.
+    if (longest == kShortNice && reachesAll_) return kWSize;
+    // What each length saves, without a branch on the sums, which the bytes
+    // make unpredictable.
+    static_assert(kSearch.shortBytes == 4 && kShortNice == 6);
+    std::int32_t asLiterals[kShortNice + 1] = {};
+    for (std::uint32_t length = 1; length <= kShortNice; ++length) {
+      asLiterals[length] = asLiterals[length - 1] + literal_[literals[length - 1]];
+    }
+    std::int32_t saving = 0;
+    for (std::uint32_t length = kSearch.shortBytes; length <= kShortNice; ++length) {
+      const std::int32_t saves = asLiterals[length] - length_[length];
+      saving = length > atLeast && length <= longest && saves > saving ? saves : saving;
+    }
+    // (A distance code costs nothing at least, so no saving pays none.)
+    if (saving <= 0) return 0;
+    const auto step = static_cast<std::uint32_t>(saving) / kSavingStep;
+    return step < kSavingSteps ? farthest_[step] : kWSize;
+  }
+
   // Whether a match longer than atLeast and at most longest bytes (up to
   // kShortNice) could pay at any distance: where none could, the search for
   // one is spared, as Pays would refuse what it found.
@@ -70,6 +99,15 @@ class MatchCosts {
   // bits than that many of the cheapest literals.
   std::uint32_t cheaperThanAny_ = 0;
   bool threeBytesMayPay_ = false;
+  // By a saving in steps of kSavingStep, from the first: the farthest
+  // distance whose code costs fewer bits than the step's end. (Beyond the
+  // last step every distance may pay.)
+  static constexpr std::uint32_t kSavingStep = 16;
+  static constexpr std::uint32_t kSavingSteps = 64;
+  std::uint16_t farthest_[kSavingSteps] = {};
+  // Whether kShortNice of the cheapest literals, as a match, save enough for
+  // any distance.
+  bool reachesAll_ = false;
   bool known_ = false;
 };
 

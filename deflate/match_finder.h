@@ -55,7 +55,10 @@
 // longest match of 4 to 6 bytes; and where nothing of 3 is known, it asks
 // for the latest 3-byte string. It writes such a short match only where it
 // costs fewer bits than its literals: on a photo a literal costs little, on
-// text a lot.
+// text a lot. So the 4-byte walk goes back only as far as such a match may
+// pay: no farther than the farthest distance whose code costs fewer bits
+// than the most that a match of 4 to 6 bytes there saves (see MatchCosts).
+// On a desktop's wallpaper most of its candidates lay beyond that.
 //
 // Where the long chains are left out. On a texture or on noise they find
 // almost nothing, for an insert and a walk at every position. Where fewer

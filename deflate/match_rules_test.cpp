@@ -302,4 +302,48 @@ TEST(DeflateMatchRules, AShortMatchCountsWhereItCostsLessThanItsLiterals) {
   }
 }
 
+// The 4-byte walk with the long chains goes back no farther than a match
+// of 4 to 6 bytes may pay: beyond FarthestPaying none does, at any length
+// the walk may give; within it, where literals cost little, some do.
+TEST(DeflateMatchRules, NoShortMatchPaysFartherThanTheWalkGoes) {
+  using deflate::internal::Frequencies;
+  // Literals of 4 values; matches mostly near, some far.
+  Frequencies nearMatches;
+  nearMatches.Reset();
+  for (int i = 0; i < 20000; ++i) nearMatches.CountLiteral(static_cast<std::uint8_t>(i % 4));
+  for (int i = 0; i < 3000; ++i) nearMatches.CountMatch(1 + i % 64, 4 + i % 3);
+  for (int i = 0; i < 30; ++i) nearMatches.CountMatch(20000 + i * 300, 20);
+  // Literals of every value, matches at every distance.
+  Frequencies everywhere;
+  everywhere.Reset();
+  for (int i = 0; i < 20000; ++i) everywhere.CountLiteral(static_cast<std::uint8_t>(i * 7));
+  for (int i = 0; i < 3000; ++i) everywhere.CountMatch(1 + (i * 97) % 32768, 5);
+  const Bytes cheap = {1, 2, 3, 0, 1, 2}, costly = {200, 17, 99, 250, 3, 128};
+  std::size_t bounded = 0, payingWithin = 0;
+  for (const Frequencies* counts : {&nearMatches, &everywhere}) {
+    deflate::internal::MatchCosts costs;
+    costs.Estimate(*counts);
+    for (const Bytes* bytes : {&cheap, &costly}) {
+      for (std::uint32_t atLeast = 2; atLeast < 6; ++atLeast) {
+        const std::uint32_t farthest = costs.FarthestPaying(bytes->data(), atLeast, 6);
+        SCOPED_TRACE(testing::Message() << "at least " << atLeast << ", farthest " << farthest);
+        bounded += farthest < 32768 ? 1 : 0;
+        for (std::uint32_t length = std::max(atLeast + 1, 4u); length <= 6; ++length) {
+          for (std::uint32_t distance = 1; distance <= 32768; ++distance) {
+            const bool pays = costs.Pays(bytes->data(), length, distance);
+            if (distance > farthest) {
+              EXPECT_FALSE(pays) << "length " << length << ", distance " << distance;
+            } else if (pays && farthest < 32768) {
+              ++payingWithin;
+            }
+          }
+        }
+      }
+    }
+  }
+  // The bound cuts the walk somewhere, and not where a match pays.
+  EXPECT_GT(bounded, 0u);
+  EXPECT_GT(payingWithin, 0u);
+}
+
 }  // namespace
