@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "deflate/match_finder.h"
@@ -63,7 +62,7 @@ class MatchCosts {
       const std::int32_t saves = asLiterals[length] - length_[length];
       saving = length > atLeast && length <= longest && saves > saving ? saves : saving;
     }
-    // (A distance code costs nothing at least, so no saving pays none.)
+    // (A distance costs at least nothing: where nothing is saved, none pays.)
     if (saving <= 0) return 0;
     const auto step = static_cast<std::uint32_t>(saving) / kSavingStep;
     return step < kSavingSteps ? farthest_[step] : kWSize;
