@@ -132,12 +132,23 @@ Bytes Tokens(std::size_t count, std::uint32_t seed) {
   return out;
 }
 
+// Where each symbol's bytes start in the input.
+std::vector<std::size_t> Starts(const std::vector<StreamSymbol>& symbols) {
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  for (const StreamSymbol& symbol : symbols) {
+    starts.push_back(at);
+    at += symbol.length == 0 ? 1 : symbol.length;
+  }
+  return starts;
+}
+
 // The 3-byte matches among the symbols that start at or after from.
 std::size_t ThreeByteMatchesFrom(const std::vector<StreamSymbol>& symbols, std::size_t from) {
-  std::size_t at = 0, threes = 0;
-  for (const StreamSymbol& symbol : symbols) {
-    if (at >= from && symbol.length == 3) ++threes;
-    at += symbol.length == 0 ? 1 : symbol.length;
+  const std::vector<std::size_t> starts = Starts(symbols);
+  std::size_t threes = 0;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (starts[i] >= from && symbols[i].length == 3) ++threes;
   }
   return threes;
 }
@@ -166,19 +177,8 @@ TEST(DeflateMatchRules, ThreeByteMatchesComeBackWhereTheyPay) {
   const std::vector<StreamSymbol> symbols = SymbolsOf(input, {});
   const std::size_t after = ThreeByteMatchesFrom(symbols, tokensAt);
   EXPECT_GT(alone, 3000u);
-  EXPECT_EQ(ThreeByteMatchesFrom(symbols, 0), after) << "the bytes before the tokens test nothing";
+  EXPECT_EQ(ThreeByteMatches(symbols).all, after) << "the bytes before the tokens test nothing";
   EXPECT_GE(after * 100, alone * 85) << after << " of " << alone;
-}
-
-// Where each symbol's bytes start in the input.
-std::vector<std::size_t> Starts(const std::vector<StreamSymbol>& symbols) {
-  std::vector<std::size_t> starts;
-  std::size_t at = 0;
-  for (const StreamSymbol& symbol : symbols) {
-    starts.push_back(at);
-    at += symbol.length == 0 ? 1 : symbol.length;
-  }
-  return starts;
 }
 
 // A short match is the longest on its chain within the budget, not the
