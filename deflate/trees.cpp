@@ -312,18 +312,30 @@ void WriteSymbols(const Codes& codes, std::span<const Symbol> symbols, BitWriter
   // Local copies, which no store of bytes can change.
   const Codes c = codes;
   BitWriter::Cursor bits = out.Take();
-  for (const Symbol s : symbols) {
-    const unsigned lc = s & 0xFF;
-    const std::uint32_t dist = s >> 8;
+  // Up to three literals go out between two Commits: a literal's code is at
+  // most 15 bits, and the shifts of each Commit wait for the one before,
+  // which in a stream of mostly literals (a photo's, a texture's) costs more
+  // than the literals' own work.
+  static_assert(3 * kMaxBits <= BitWriter::kMaxPending);
+  const Symbol* s = symbols.data();
+  const Symbol* const end = s + symbols.size();
+  while (s != end) {
+    const std::uint32_t dist = *s >> 8;
     if (dist == 0) {
-      bits.Put(c.litCode[lc], c.litLen[lc]);
+      const Symbol* const upTo = end - s > 3 ? s + 3 : end;
+      do {
+        bits.Put(c.litCode[*s], c.litLen[*s]);
+        ++s;
+      } while (s != upTo && *s >> 8 == 0);
     } else {
+      const unsigned lc = *s & 0xFF;
       bits.Put(lengthBits[lc], lengthCount[lc]);
       const std::uint32_t d = dist - 1;
       const unsigned code = DistCode(d);
       const unsigned len = c.distLen[code];
       bits.Put(c.distCode[code] | static_cast<std::uint64_t>(d - kTables.baseDist[code]) << len,
                len + kExtraDbits[code]);
+      ++s;
     }
     if (bits.Commit()) {
       out.Give(bits);
