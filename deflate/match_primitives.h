@@ -3,6 +3,7 @@
 // The primitives that the match finder and the parse (match_finder.inc,
 // lazy_parse.inc) are compiled over, once for each instruction set:
 // - Compare(a, b): the length of the common prefix of a and b, at most 258;
+// - RunLength(p, b, max): how many of the first max bytes at p are b;
 // - Fill(to, n, value): sets the n values at to to value;
 // - SubtractWSize(heads, bytes): takes kWSize off every 16-bit head of the
 //   given bytes, down to 0 at least;
@@ -46,6 +47,7 @@ using namespace base::sse2;
 }  // namespace vectors
 using vectors::Compare;
 using vectors::Fill;
+using vectors::RunLength;
 using vectors::SubtractWSize;
 
 // Which of four positions hold a candidate's end bytes, one bit each (see
@@ -85,6 +87,7 @@ using namespace base::avx2;
 }  // namespace vectors
 using vectors::Compare;
 using vectors::Fill;
+using vectors::RunLength;
 using vectors::SubtractWSize;
 
 // Which of four positions hold a candidate's end bytes, one bit each (see
