@@ -27,11 +27,11 @@ void Write(State& s, const Boundary& from, const Boundary& to, bool last) {
 
 // The literals and matches counted in freq.
 std::uint64_t Symbols(const Frequencies& freq) {
+  // (All of them, then the end of block's: a sum without a branch, a vector
+  // at a time.)
   std::uint64_t symbols = 0;
-  for (int n = 0; n < kLCodes; ++n) {
-    if (n != kEndBlock) symbols += freq.lit[n];
-  }
-  return symbols;
+  for (const std::uint32_t n : freq.lit) symbols += n;
+  return symbols - freq.lit[kEndBlock];
 }
 
 // Whether at least one in kSearch.longMatchShare of the symbols counted in freq is
