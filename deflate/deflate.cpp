@@ -121,7 +121,9 @@ void State::ChooseThreeBytes(const Frequencies& recent, bool wereLong) {
     threeBytesKeptFor = kSearch.estimateBoundaries - 1;
   } else if (threeBytesKeptFor != 0) {
     --threeBytesKeptFor;
-  } else if (threeBytes && ThreeByteMatchesRare(recent)) {
+  } else if (ThreeByteMatchesRare(recent)) {
+    // (They are on here: off, with no checkpoint left to keep them so, they
+    // are asked for again above.)
     threeBytes = false;
     threeBytesKeptFor = kSearch.threeByteRest - 1;
   }
